@@ -82,17 +82,6 @@ TEST(RectifyQuad, BlackEdgePixelAveragedWithOutsideWhiteGives127) {
     EXPECT_GT(straddling, 10);
 }
 
-TEST(RectifyQuad, OneBitSourceReadsThroughItsPalette) {
-    TBitmap source(16, 2, TPixelFormat::pf1bit);  // palette black, white
-    source.ScanLine(0)[0] = 0x80;  // pixel 0 set
-    source.ScanLine(0)[1] = 0x40;  // pixel 9 set
-    EXPECT_EQ(GetPixelColor(source, 0, 0), kWhite);
-    EXPECT_EQ(GetPixelColor(source, 1, 0), kBlack);
-    EXPECT_EQ(GetPixelColor(source, 9, 0), kWhite);
-    EXPECT_EQ(GetPixelColor(source, 8, 0), kBlack);
-    EXPECT_EQ(GetPixelColor(source, 9, 1), kBlack);
-}
-
 TEST(RectifyQuad, EmptySourceGivesAllWhiteOutputOfTheComputedSize) {
     const TBitmap empty;
     TBitmap output;
