@@ -1,0 +1,150 @@
+#include "cli/CommandLine.h"
+
+#include <string_view>
+
+#include "cli/CornerList.h"
+#include "cli/UsageError.h"
+#include "ork/Format.h"
+
+namespace imgrectify {
+
+namespace {
+
+// Walks the arguments after the verb: options (with "--name value" or "--name=value"), and
+// operands, everything after "--" being an operand.
+class TArgumentReader {
+public:
+    explicit TArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+
+    bool Next() {
+        if (++index_ >= args_.size()) return false;
+        const std::string& arg = args_[index_];
+        if (!optionsEnded_ && arg == "--") {
+            optionsEnded_ = true;
+            return Next();
+        }
+        isOption_ = !optionsEnded_ && arg.size() > 1 && arg[0] == '-';
+        const size_t equals = isOption_ ? arg.find('=') : std::string::npos;
+        name_ = arg.substr(0, equals);
+        inlineValue_ = equals == std::string::npos ? std::nullopt
+                                                   : std::optional(arg.substr(equals + 1));
+        return true;
+    }
+
+    bool IsOption() const { return isOption_; }
+    const std::string& Name() const { return name_; }
+    const std::string& Operand() const { return args_[index_]; }
+
+    std::string Value() {
+        if (inlineValue_) return *inlineValue_;
+        if (index_ + 1 >= args_.size()) throw EUsageError("option " + name_ + " needs a value");
+        return args_[++index_];
+    }
+
+    void RejectValue() const {
+        if (inlineValue_) throw EUsageError("option " + name_ + " takes no value");
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    size_t index_ = 0;  // args_[0] is the verb
+    bool optionsEnded_ = false;
+    bool isOption_ = false;
+    std::string name_;
+    std::optional<std::string> inlineValue_;
+};
+
+TSaveFormat ParseFormat(const std::string& text) {
+    if (text == "jpg") return TSaveFormat::Jpeg;
+    if (text == "png") return TSaveFormat::Png;
+    if (text == "bmp") return TSaveFormat::Bmp;
+    throw EUsageError(FormatText("--format must be jpg, png or bmp, not \"%s\"", text.c_str()));
+}
+
+template <typename T>
+void SetOnce(std::optional<T>& slot, T value, const std::string& option) {
+    if (slot) throw EUsageError("option " + option + " given twice");
+    slot = std::move(value);
+}
+
+TCliCommand ParseStraighten(const std::vector<std::string>& args) {
+    TCliCommand command;
+    command.verb = TCliVerb::Straighten;
+    std::optional<std::string> corners;
+    std::vector<std::string> operands;
+    TArgumentReader reader(args);
+    while (reader.Next()) {
+        if (!reader.IsOption()) {
+            operands.push_back(reader.Operand());
+        } else if (reader.Name() == "--corners") {
+            SetOnce(corners, reader.Value(), reader.Name());
+        } else if (reader.Name() == "--out-dir") {
+            SetOnce(command.outDir, reader.Value(), reader.Name());
+        } else if (reader.Name() == "--format") {
+            SetOnce(command.format, ParseFormat(reader.Value()), reader.Name());
+        } else if (reader.Name() == "--keep-order") {
+            reader.RejectValue();
+            command.keepOrder = true;
+        } else {
+            throw EUsageError(FormatText("unknown option \"%s\"", reader.Operand().c_str()));
+        }
+    }
+    if (!corners) throw EUsageError("straighten needs --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4");
+    command.corners = ParseCorners(*corners);
+    if (command.outDir) {
+        if (command.outDir->empty()) throw EUsageError("--out-dir needs a folder name");
+        if (operands.empty()) throw EUsageError("straighten --out-dir needs at least one INPUT");
+        command.inputs = std::move(operands);
+        return command;
+    }
+    if (command.format) throw EUsageError("--format is only for batches with --out-dir");
+    if (operands.size() < 2) throw EUsageError("straighten needs INPUT and OUTPUT");
+    if (operands.size() > 2) {
+        throw EUsageError(FormatText("unexpected argument \"%s\" (several inputs need --out-dir)",
+                                     operands[2].c_str()));
+    }
+    command.inputs = {operands[0]};
+    command.output = operands[1];
+    return command;
+}
+
+TCliCommand ParseInfo(const std::vector<std::string>& args) {
+    TCliCommand command;
+    command.verb = TCliVerb::Info;
+    TArgumentReader reader(args);
+    while (reader.Next()) {
+        if (reader.IsOption()) {
+            throw EUsageError(FormatText("unknown option \"%s\"", reader.Operand().c_str()));
+        }
+        command.inputs.push_back(reader.Operand());
+    }
+    if (command.inputs.empty()) throw EUsageError("info needs at least one FILE");
+    return command;
+}
+
+// --help and --version win wherever they stand before "--", so that adding them to any command
+// line shows help instead of running it.
+std::optional<TCliVerb> InformationRequest(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") return TCliVerb::Help;
+        if (arg == "--version") return TCliVerb::Version;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TCliCommand ParseCommandLine(const std::vector<std::string>& args) {
+    if (const auto request = InformationRequest(args)) {
+        TCliCommand command;
+        command.verb = *request;
+        return command;
+    }
+    if (args.empty()) throw EUsageError("no command given");
+    if (args[0] == "straighten") return ParseStraighten(args);
+    if (args[0] == "info") return ParseInfo(args);
+    throw EUsageError(FormatText("unknown command \"%s\"", args[0].c_str()));
+}
+
+}  // namespace imgrectify

@@ -1,0 +1,33 @@
+#pragma once
+// What the user asked for on the command line.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/QuadRecord.h"
+#include "picture/PictureFiles.h"
+
+namespace imgrectify {
+
+enum class TCliVerb { Help, Version, Straighten, Info };
+
+struct TCliCommand {
+    TCliVerb verb = TCliVerb::Help;
+    // straighten: the input (one, or several with outDir); info: the files to describe.
+    std::vector<std::string> inputs;
+    // straighten without outDir: the name to save under.
+    std::string output;
+    std::array<TPoint, 4> corners{};
+    // Corners used as given instead of ordered top-left, top-right, bottom-right, bottom-left.
+    bool keepOrder = false;
+    // Batch mode: every input is written into this folder.
+    std::optional<std::string> outDir;
+    // Batch mode: the format of every output; unset means each input's own (else BMP).
+    std::optional<TSaveFormat> format;
+};
+
+// args excludes the program name. Throws EUsageError naming the argument at fault.
+TCliCommand ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace imgrectify

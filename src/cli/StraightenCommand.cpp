@@ -1,0 +1,55 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/BatchPlan.h"
+#include "cli/Commands.h"
+#include "cli/ExitCode.h"
+#include "cli/FailureText.h"
+#include "cli/OrderedRunner.h"
+#include "cli/ProgressBar.h"
+#include "cli/Straighten.h"
+#include "cli/UsageError.h"
+#include "ork/Format.h"
+
+namespace imgrectify {
+
+int RunStraighten(const TCliCommand& command) {
+    const std::string written =
+        StraightenFile(command.inputs.front(), command.output, command.corners, command.keepOrder);
+    std::printf("%s\n", written.c_str());
+    return kExitSuccess;
+}
+
+int RunStraightenBatch(const TCliCommand& command) {
+    const std::string& outDir = *command.outDir;
+    if (!std::filesystem::is_directory(outDir)) {
+        throw EUsageError(FormatText("--out-dir \"%s\" is not an existing folder", outDir.c_str()));
+    }
+    const std::vector<std::string>& inputs = command.inputs;
+    std::vector<std::string> outputs;
+    for (const std::string& input : inputs) outputs.push_back(BatchOutputName(input, outDir, command.format));
+    std::vector<std::string> written(inputs.size());
+
+    TProgressBar progress(stderr, inputs.size());
+    size_t failures = 0;
+    auto work = [&](size_t i) {
+        written[i] = StraightenFile(inputs[i], outputs[i], command.corners, command.keepOrder);
+    };
+    auto report = [&](size_t i, const std::exception_ptr& failure) {
+        progress.Clear();
+        if (failure) {
+            ++failures;
+            std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), FailureText(failure).c_str());
+        } else {
+            std::printf("%s\n", written[i].c_str());
+            std::fflush(stdout);
+        }
+        progress.Advance();
+    };
+    RunInOrder(BatchLanes(inputs, outputs), HardwareThreads(), work, report);
+    return failures == 0 ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace imgrectify
