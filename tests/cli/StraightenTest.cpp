@@ -1,0 +1,99 @@
+// straighten INPUT OUTPUT: the written file holds exactly the engine's result.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CliTestSupport.h"
+#include "picture/Codecs.h"
+#include "picture/PictureFiles.h"
+
+namespace imgrectify::testing {
+namespace {
+
+// The page's corners as a drag up and to the left leaves them: bottom-right, bottom-left,
+// top-left, top-right. Straightening must order them first.
+const std::array<TPoint, 4> kDraggedUpLeft = {kSamplePageCorners[2], kSamplePageCorners[3],
+                                              kSamplePageCorners[0], kSamplePageCorners[1]};
+
+struct TFormatCase {
+    std::string output;
+    std::function<std::vector<uint8_t>(const TBitmap&)> encode;
+    bool lossless;
+};
+
+TEST(Straighten, EachOutputFormatHoldsTheEnginesResult) {
+    TTempFolder dir;
+    const auto input = MakeSampleFile(dir.Path(), "page.bmp");
+    const TBitmap expected = EngineResult(LoadPictureFromFile(input), kDraggedUpLeft);
+    ASSERT_FALSE(expected.Empty());
+
+    const std::vector<TFormatCase> cases = {
+        {"straight.bmp", WriteBmp, true}, {"straight.png", WritePng, true}, {"straight.jpg", WriteJpeg, false}};
+    for (const TFormatCase& c : cases) {
+        SCOPED_TRACE(c.output);
+        const TRunResult run =
+            RunCli({"straighten", "page.bmp", c.output, "--corners", CornerArgument(kDraggedUpLeft)}, dir.Path());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, c.output + "\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadFileBytes(dir / c.output), c.encode(expected));
+
+        const TBitmap readBack = LoadPictureFromFile((dir / c.output).string());
+        EXPECT_EQ(readBack.Width(), expected.Width());
+        EXPECT_EQ(readBack.Height(), expected.Height());
+        EXPECT_EQ(readBack.PixelFormat(), TPixelFormat::pf24bit);
+        if (c.lossless) {
+            EXPECT_TRUE(SamePixels(readBack, expected));
+        }
+    }
+}
+
+TEST(Straighten, KeepOrderUsesTheCornersAsGiven) {
+    TTempFolder dir;
+    const auto input = MakeSampleFile(dir.Path(), "page.png");
+    const TBitmap source = LoadPictureFromFile(input);
+    // Top-right, top-left, bottom-left, bottom-right: ordering turns it upright, keeping the
+    // order mirrors it.
+    const std::array<TPoint, 4> mirrored = {kSamplePageCorners[1], kSamplePageCorners[0],
+                                            kSamplePageCorners[3], kSamplePageCorners[2]};
+    const std::string corners = CornerArgument(mirrored);
+
+    ASSERT_EQ(RunCli({"straighten", "page.png", "kept.png", "--corners", corners, "--keep-order"}, dir.Path()).exitCode, 0);
+    ASSERT_EQ(RunCli({"straighten", "page.png", "ordered.png", "--corners", corners}, dir.Path()).exitCode, 0);
+
+    const TBitmap kept = LoadPictureFromFile((dir / "kept.png").string());
+    const TBitmap ordered = LoadPictureFromFile((dir / "ordered.png").string());
+    EXPECT_TRUE(SamePixels(kept, EngineResult(source, mirrored, true)));
+    EXPECT_TRUE(SamePixels(ordered, EngineResult(source, kSamplePageCorners, true)));
+    EXPECT_FALSE(SamePixels(kept, ordered));
+}
+
+TEST(Straighten, CornersOutsideThePictureGiveWhiteThere) {
+    TTempFolder dir;
+    MakeSampleFile(dir.Path(), "page.bmp");
+    const std::array<TPoint, 4> around = {TPoint{-20, -10}, TPoint{500, -10}, TPoint{500, 370}, TPoint{-20, 370}};
+    const TRunResult run = RunCli({"straighten", "page.bmp", "around.bmp", "--corners", CornerArgument(around)}, dir.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const TBitmap result = LoadPictureFromFile((dir / "around.bmp").string());
+    EXPECT_TRUE(SamePixels(result, EngineResult(LoadPictureFromFile((dir / "page.bmp").string()), around)));
+    const uint8_t* top = result.ConstScanLine(0);
+    EXPECT_EQ(std::vector<uint8_t>(top, top + 3 * result.Width()), std::vector<uint8_t>(3 * result.Width(), 255));
+}
+
+// The name is completed by the save rules and the completed name is what gets printed; "--"
+// lets a file name start with a dash; "--corners=..." is the same as "--corners ...".
+TEST(Straighten, PrintsTheNameWrittenAndTakesEveryArgumentForm) {
+    TTempFolder dir;
+    MakeSampleFile(dir.Path(), "-page.bmp");
+    const std::string corners = CornerArgument(kSamplePageCorners);
+    const TRunResult run = RunCli({"straighten", "--corners=" + corners, "--", "-page.bmp", "result"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "result.bmp\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"-page.bmp", "result.bmp"}));
+
+    const TRunResult upper = RunCli({"straighten", "--", "-page.bmp", "UPPER.PNG", "--corners", corners}, dir.Path());
+    EXPECT_EQ(upper.exitCode, 2) << "after --, \"--corners\" is a file name";
+}
+
+}  // namespace
+}  // namespace imgrectify::testing
