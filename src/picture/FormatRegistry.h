@@ -35,5 +35,7 @@ private:
 // The extension of a file name: the text after its last full stop when that full stop follows
 // the last '/', '\' and ':'; empty otherwise.
 std::string FileExtension(const std::string& name);
+// The text with the letters A to Z lowered; every other byte stays as it is.
+std::string LowerCaseAscii(std::string text);
 
 }  // namespace imgrectify

@@ -1,0 +1,177 @@
+#include "picture/AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ork/Error.h"
+#include "ork/Format.h"
+#include "picture/SystemFile.h"
+
+namespace imgrectify {
+namespace {
+
+// Carries the errno of a failed step up to the one place that names the user's file.
+struct TSaveFailure {
+    int error;
+};
+
+[[noreturn]] void Fail(int error) { throw TSaveFailure{error}; }
+
+std::string ReadLink(const std::string& path) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) Fail(errno);
+        if (static_cast<size_t>(length) < buffer.size()) return {buffer.data(), static_cast<size_t>(length)};
+        if (buffer.size() >= PATH_MAX) Fail(ENAMETOOLONG);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The path whose file is to be replaced: the name itself, or the end of its chain of links
+// (a link may point to a file that does not exist yet).
+std::string FinalTarget(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+        std::string target = ReadLink(current);
+        if (!target.empty() && target[0] != '/') {
+            const size_t slash = current.rfind('/');
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    Fail(ELOOP);
+}
+
+std::string RandomTemporaryName(const std::string& folder, const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::random_device random;
+    const unsigned long long tag = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    return folder + "/." + base + FormatText(".%016llx.tmp", tag);
+}
+
+// A temporary name in the folder that is removed again unless Keep() is called.
+class TTemporaryName {
+public:
+    TTemporaryName() = default;
+    TTemporaryName(const TTemporaryName&) = delete;
+    TTemporaryName& operator=(const TTemporaryName&) = delete;
+    ~TTemporaryName() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    void Set(std::string path) { path_ = std::move(path); }
+    const std::string& Path() const { return path_; }
+    void Keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// Links the unnamed file fd into the folder under a fresh temporary name.
+void LinkUnnamedFile(int fd, const std::string& folder, const std::string& target,
+                     TTemporaryName& name) {
+    const std::string self = FormatText("/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = RandomTemporaryName(folder, target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name.Set(std::move(candidate));
+            return;
+        }
+        if (errno != EEXIST) Fail(errno);
+    }
+    Fail(EEXIST);
+}
+
+// Opens the file that receives the new content. Where the file system allows it the file has
+// no name until it is complete, so a program killed while saving leaves nothing behind.
+TFileDescriptor OpenNewFile(const std::string& folder, const std::string& target,
+                            TTemporaryName& name) {
+    TFileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.Valid()) return file;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(errno);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = RandomTemporaryName(folder, target);
+        file = TFileDescriptor(
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (file.Valid()) {
+            name.Set(std::move(candidate));
+            return file;
+        }
+        if (errno != EEXIST) Fail(errno);
+    }
+    Fail(EEXIST);
+}
+
+void WriteAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        done += static_cast<size_t>(written);
+    }
+}
+
+// Gives the new file the old one's permission bits (and owner, where we may).
+void KeepPermissions(int fd, const std::string& target) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)) {
+        // Only a privileged saver can give the file back to its owner; others keep it as theirs.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) Fail(errno);
+}
+
+// Best effort: makes the rename itself durable. The new content is already on the disk.
+void SyncFolder(const std::string& folder) {
+    TFileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Valid()) ::fsync(directory.Get());
+}
+
+void Replace(const std::string& fileName, std::span<const uint8_t> bytes) {
+    const std::string target = FinalTarget(fileName);
+    const std::string folder = FolderOf(target);
+    TTemporaryName temporary;
+    TFileDescriptor file = OpenNewFile(folder, target, temporary);
+    WriteAll(file.Get(), bytes);
+    KeepPermissions(file.Get(), target);
+    if (::fsync(file.Get()) != 0) Fail(errno);
+    if (temporary.Path().empty()) LinkUnnamedFile(file.Get(), folder, target, temporary);
+    if (const int error = file.Close()) Fail(error);
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) Fail(errno);
+    temporary.Keep();
+    SyncFolder(folder);
+}
+
+}  // namespace
+
+void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes) {
+    try {
+        Replace(fileName, bytes);
+    } catch (const TSaveFailure& failure) {
+        throw Error(FormatText("Cannot create file \"%s\". %s", fileName.c_str(),
+                               SystemErrorText(failure.error).c_str()));
+    }
+}
+
+}  // namespace imgrectify

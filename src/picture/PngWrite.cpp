@@ -1,0 +1,152 @@
+// PNG encoding through libpng: colour type 2 at 8 bits for pictures of 16 bits and more,
+// colour type 3 at the picture's own depth with its whole palette otherwise. Only IHDR, PLTE,
+// IDAT and IEND; Sub filter on every row; deflate level 7 with zlib's default window, memory
+// and strategy; the compressed stream in IDAT chunks of 65535 bytes, the last holding the rest.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "picture/Codecs.h"
+#include "picture/PngErrorJump.h"
+
+namespace imgrectify {
+namespace {
+
+constexpr int kCompressionLevel = 7;
+constexpr int kWindowBits = 15;
+constexpr int kMemoryLevel = 8;
+constexpr size_t kIdatSize = 65535;
+constexpr size_t kSignatureSize = 8;
+
+std::string DescribeWriteError(const TPngErrors& errors) {
+    return std::string("The \"Portable Network Graphics\" image could not be written (") +
+           errors.text + ")";
+}
+
+void WriteToVector(png_structp png, png_bytep data, size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool stored = false;
+    try {
+        bytes->insert(bytes->end(), data, data + length);
+        stored = true;
+    } catch (const std::bad_alloc&) {
+    }
+    // libpng is told inside its own call, never by a throw through it.
+    if (!stored) png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+class TPngEncoder {
+public:
+    TPngEncoder() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrorJump, PngDropWarning);
+        if (png != nullptr) info = png_create_info_struct(png);
+        if (png == nullptr || info == nullptr) {
+            png_destroy_write_struct(&png, &info);
+            throw std::bad_alloc();
+        }
+    }
+    TPngEncoder(const TPngEncoder&) = delete;
+    TPngEncoder& operator=(const TPngEncoder&) = delete;
+    ~TPngEncoder() { png_destroy_write_struct(&png, &info); }
+
+    TPngErrors errors;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+std::vector<png_color> PngPalette(const TBitmap& picture) {
+    std::vector<png_color> palette;
+    for (const TRGBQuad& entry : picture.Palette()) {
+        palette.push_back({entry.rgbRed, entry.rgbGreen, entry.rgbBlue});
+    }
+    return palette;
+}
+
+uint32_t LoadBigEndian(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
+    const uint8_t header[8] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                               static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
+                               static_cast<uint8_t>(type[0]), static_cast<uint8_t>(type[1]),
+                               static_cast<uint8_t>(type[2]), static_cast<uint8_t>(type[3])};
+    out.insert(out.end(), header, header + 8);
+    out.insert(out.end(), data, data + length);
+    uLong crc = crc32(0L, header + 4, 4);
+    if (length > 0) crc = crc32(crc, data, static_cast<uInt>(length));
+    const uint8_t trailer[4] = {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
+                                static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
+    out.insert(out.end(), trailer, trailer + 4);
+}
+
+// libpng cuts the compressed stream where its buffer fills, and may end with an empty IDAT
+// when the stream fills its last buffer exactly; the stream is cut here instead, into chunks of
+// exactly kIdatSize bytes and one with the rest. Other chunks pass through unchanged.
+std::vector<uint8_t> CutImageData(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> out(file.begin(), file.begin() + kSignatureSize);
+    bool streamWritten = false;
+    for (size_t at = kSignatureSize; at + 12 <= file.size();) {
+        const size_t length = LoadBigEndian(&file[at]);
+        const char* type = reinterpret_cast<const char*>(&file[at + 4]);
+        const uint8_t* data = &file[at + 8];
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            stream.insert(stream.end(), data, data + length);
+        } else {
+            if (!stream.empty() && !streamWritten) {
+                for (size_t done = 0; done < stream.size(); done += kIdatSize) {
+                    AppendChunk(out, "IDAT", stream.data() + done, std::min(kIdatSize, stream.size() - done));
+                }
+                streamWritten = true;
+            }
+            out.insert(out.end(), &file[at], &file[at] + 12 + length);
+        }
+        at += 12 + length;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WritePng(const TBitmap& picture) {
+    std::vector<uint8_t> bytes;
+    if (picture.Empty()) return bytes;
+    const bool indexed = IsPaletteFormat(picture.PixelFormat());
+    TBitmap rows = picture;
+    // Pictures of 16 bits and more are written as 24-bit colour; 32-bit keeps colours as held.
+    if (!indexed) rows.SetPixelFormat(TPixelFormat::pf24bit);
+    const std::vector<png_color> palette = indexed ? PngPalette(rows) : std::vector<png_color>{};
+
+    TPngEncoder encoder;
+    png_structp png = encoder.png;
+    png_infop info = encoder.info;
+    PngGuarded(png, encoder.errors, DescribeWriteError, [&] {
+        png_set_write_fn(png, &bytes, WriteToVector, FlushNothing);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(rows.Width()),
+                     static_cast<png_uint_32>(rows.Height()),
+                     indexed ? BitsPerPixel(rows.PixelFormat()) : 8,
+                     indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (indexed) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, kCompressionLevel);
+        png_set_compression_window_bits(png, kWindowBits);
+        png_set_compression_mem_level(png, kMemoryLevel);
+        png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+        png_write_info(png, info);
+        if (!indexed) png_set_bgr(png);
+        for (int y = 0; y < rows.Height(); ++y) {
+            png_write_row(png, rows.ConstBits() + rows.Stride() * static_cast<size_t>(y));
+        }
+        png_write_end(png, nullptr);
+    });
+    return CutImageData(bytes);
+}
+
+}  // namespace imgrectify
