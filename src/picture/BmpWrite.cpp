@@ -116,7 +116,8 @@ std::vector<uint8_t> WriteBmp(const TBitmap& picture) {
         out.U32(0);
     }
     if (masks) {
-        const TColorMasks m = picture.Masks();
+        const TColorMasks m =
+            picture.HasBitFields() ? picture.Masks() : DefaultMasks(picture.PixelFormat());
         out.U32(m.red);
         out.U32(m.green);
         out.U32(m.blue);

@@ -39,9 +39,12 @@ uint32_t UnderMask(int level, uint32_t mask) {
     return (static_cast<uint32_t>((static_cast<uint64_t>(level) * maximum + 127) / 255) << shift) & mask;
 }
 
+// Only explicit bit fields are taken from the picture: its masks are not kept up to date for
+// formats that have fixed ones.
 TColorMasks ChannelMasks(const TBitmap& picture) {
     if (picture.PixelFormat() == TPixelFormat::pf24bit) return {0xFF0000, 0x00FF00, 0x0000FF};
-    return picture.Masks();
+    if (picture.HasBitFields()) return picture.Masks();
+    return DefaultMasks(picture.PixelFormat());
 }
 
 }  // namespace
