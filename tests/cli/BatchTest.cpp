@@ -35,7 +35,7 @@ TEST(Batch, ABrokenInputIsReportedAndTheOthersAreWritten) {
     // Each good input keeps its own format; the names come in input order.
     EXPECT_EQ(run.out, "out/a.bmp\nout/b.png\nout/C.jpg\nout/d.gif.bmp\n");
     EXPECT_EQ(run.err, "broken.jpg: " + LoadFailureText(dir / "broken.jpg") + "\n" +
-                           "missing.png: " + LoadFailureText(dir / "missing.png") + "\n");
+                           "missing.png: Cannot open file \"missing.png\". No such file or directory.\n");
     EXPECT_EQ(FolderEntries(dir / "out"), (std::vector<std::string>{"C.jpg", "a.bmp", "b.png", "d.gif.bmp"}));
 
     EXPECT_EQ(ReadFileBytes(dir / "out/a.bmp"), SingleRunBytes(dir.Path(), "a.bmp", "a1.bmp"));

@@ -80,7 +80,7 @@ TEST(Info, FilesThatDoNotLoadAreReportedAndCounted) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "480x360 pf24bit\n480x360 pf24bit\n");
     EXPECT_EQ(run.err, "drawing.emf: Cannot assign a TMetafile to a TBitmap.\n"
-                       "cut.bmp: " + LoadFailureText(dir / "cut.bmp") + "\n"
+                       "cut.bmp: Bitmap image is not valid.\n"
                        "page.PNG.txt: Unknown picture file extension (.txt)\n");
 }
 
