@@ -3,6 +3,7 @@
 // unchanged picture is written back exactly as it was read.
 #include <memory>
 
+#include "ork/Error.h"
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
 
@@ -23,6 +24,22 @@ TFileBytes CompressedData(const TByteReader& file, uint64_t offset, uint32_t ima
     return rest.first(imageSize);
 }
 
+// A BMP that wraps a JPEG or PNG file. The wrapped decoder's own complaint would name the
+// wrong format, so any failure of it is this file's failure.
+TBitmap DecodeEmbedded(const TByteReader& file, uint64_t offset, const dib::TDibHeader& header) {
+    CheckPictureSize(header.width, header.height);
+    const TFileBytes data = CompressedData(file, offset, header.imageSize);
+    TBitmap picture;
+    try {
+        picture = header.compression == dib::biJpeg ? ReadJpeg(data) : ReadPng(data);
+    } catch (const Error&) {
+        file.Fail();
+    }
+    file.Require(picture.Width() == header.width && picture.Height() == header.height);
+    picture.SetPixelFormat(TPixelFormat::pfDevice);
+    return picture;
+}
+
 }  // namespace
 
 TBitmap ReadBmp(TFileBytes file) {
@@ -40,12 +57,13 @@ TBitmap ReadBmp(TFileBytes file) {
     TBmpFileInfo info;
     if (IsRunLength(header.compression)) {
         picture = dib::DecodeRle(in, CompressedData(in, pixelOffset, header.imageSize), header, table);
-        info.compressedFile = std::make_shared<const std::vector<uint8_t>>(file.begin(), file.end());
     } else if (header.compression == dib::biJpeg || header.compression == dib::biPng) {
-        // Embedded JPEG or PNG data is not decoded here.
-        in.Fail();
+        picture = DecodeEmbedded(in, pixelOffset, header);
     } else {
         picture = dib::ReadUncompressedRows(in, pixelOffset, header, table);
+    }
+    if (picture.PixelFormat() == TPixelFormat::pfDevice) {
+        info.compressedFile = std::make_shared<const std::vector<uint8_t>>(file.begin(), file.end());
     }
     info.coreHeader = header.core;
     info.topDown = header.topDown;

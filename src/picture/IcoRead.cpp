@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "ork/Error.h"
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
 
@@ -17,6 +18,8 @@ constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0
 
 struct TIconImage {
     TFileBytes data;
+    int64_t width = 0;
+    int64_t height = 0;
     int64_t pixels = 0;
     int bits = 0;
     bool png = false;
@@ -42,12 +45,16 @@ TIconImage Probe(TFileBytes data) {
         static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
         const uint8_t colourType = std::min<uint8_t>(ihdr[17], 6);
         image.png = true;
-        image.pixels = int64_t{BigEndian32(ihdr.data() + 8)} * BigEndian32(ihdr.data() + 12);
+        image.width = BigEndian32(ihdr.data() + 8);
+        image.height = BigEndian32(ihdr.data() + 12);
+        image.pixels = image.width * image.height;
         image.bits = ihdr[16] * kChannels[colourType];
         return image;
     }
     const dib::TDibHeader header = dib::ReadDibHeader(in);
-    image.pixels = header.width * (header.height / 2);
+    image.width = header.width;
+    image.height = header.height / 2;
+    image.pixels = image.width * image.height;
     image.bits = header.bitCount;
     return image;
 }
@@ -164,15 +171,30 @@ TBitmap DecodeBitmapImage(TFileBytes data) {
     return ComposeWithMask(colours, mask);
 }
 
+// A PNG image: pf32bit with alpha as the PNG decoder gives it for files with alpha, opaque
+// otherwise. The PNG decoder's complaints would name the wrong format: its failure is ours.
+TBitmap DecodePngImage(const TIconImage& image) {
+    CheckPictureSize(image.width, image.height);
+    TBitmap picture;
+    try {
+        picture = ReadPng(image.data);
+    } catch (const Error&) {
+        throw Error(kIconNotValid);
+    }
+    if (!picture.AlphaInUse()) {
+        picture.SetPixelFormat(TPixelFormat::pf32bit);  // opaque: alpha 255 everywhere
+        picture.SetAlphaInUse(true);
+    }
+    return picture;
+}
+
 }  // namespace
 
 TBitmap ReadIco(TFileBytes file) {
     TByteReader in(file, kIconNotValid);
     const std::vector<TIconImage> images = ReadDirectory(in);
     const TIconImage& chosen = Largest(images);
-    // PNG-compressed images are not decoded by this reader.
-    if (chosen.png) in.Fail();
-    return DecodeBitmapImage(chosen.data);
+    return chosen.png ? DecodePngImage(chosen) : DecodeBitmapImage(chosen.data);
 }
 
 }  // namespace imgrectify

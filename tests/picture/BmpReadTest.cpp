@@ -196,6 +196,35 @@ TEST(ReadBmp, Rle4AlternatesNibblesAndPadsOddAbsoluteRuns) {
         for (int x = 0; x < 5; ++x) EXPECT_EQ(picture.Pixel(x, y), expected[y][x]) << x << "," << y;
 }
 
+// A BMP wrapping a JPEG or PNG file of a flat colour, as it would be handed to a printer.
+std::vector<uint8_t> Wrapped(uint32_t compression, int32_t width) {
+    TBitmap flat(3, 2, TPixelFormat::pf24bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = flat.ScanLine(y) + 3 * x;
+            p[0] = 50, p[1] = 100, p[2] = 200;
+        }
+    TBmpLayout l = Layout(40, 2, 0, compression, compression == 4 ? WriteJpeg(flat) : WritePng(flat));
+    l.width = width;
+    l.imageSize = static_cast<uint32_t>(l.pixels.size());
+    return BmpBytes(l);
+}
+
+TEST(ReadBmp, WrappedJpegAndPngAreDecodedAndKeptForWriteBack) {
+    for (uint32_t compression : {4u, 5u}) {
+        SCOPED_TRACE(compression == 4 ? "JPEG" : "PNG");
+        const std::vector<uint8_t> file = Wrapped(compression, 3);
+        const TBitmap picture = ReadBmp(file);
+        ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pfDevice);
+        ASSERT_EQ(picture.Width(), 3);
+        const TRGBQuad c = picture.Pixel(2, 1);
+        EXPECT_NEAR(c.rgbRed, 200, 2);
+        EXPECT_NEAR(c.rgbGreen, 100, 2);
+        EXPECT_NEAR(c.rgbBlue, 50, 2);
+        EXPECT_EQ(WriteBmp(picture), file);
+    }
+}
+
 // One row per kind of damage a hostile header or data stream can carry.
 struct TDamagedCase {
     const char* name;
@@ -267,9 +296,11 @@ std::vector<TDamagedCase> DamagedCases() {
         {"RLE8 absolute run cut short", [] { return Rle8({0, 2, 1}); }, kNotValid},
         {"RLE8 index beyond the colour table", [] { return Rle8({1, 4, 0, 1}); }, kNotValid},
         {"RLE4 run past the row", [] { return BmpBytes(WithTable(Layout(40, 1, 4, 2, {3, 0x11, 0, 1}), kTable, 4)); }, kNotValid},
-        {"embedded JPEG", [] {
+        {"wrapped JPEG without image data", [] {
              return BmpBytes(Layout(40, 2, 0, 4, {0xFF, 0xD8, 0xFF, 0xD9}));
          }, kNotValid},
+        {"wrapped PNG of another width than the header's", [] { return Wrapped(5, 4); }, kNotValid},
+        {"wrapped JPEG of another width than the header's", [] { return Wrapped(4, 2); }, kNotValid},
     };
 }
 
