@@ -1,0 +1,30 @@
+#pragma once
+// What the window asks of the desktop: file names from the open and save dialogs, the error box,
+// and opening web addresses. Behind this small interface so that tests can answer for the user.
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/FileTypes.h"
+
+class QWidget;
+
+namespace imgrectify {
+
+class TDesktop {
+public:
+    virtual ~TDesktop() = default;
+    // The open dialog offering the file types, the first selected; nothing on Cancel.
+    virtual std::optional<std::string> OpenPictureName(QWidget* parent, const QList<TFileType>& types) = 0;
+    // The save dialog offering the file types, the first selected; nothing on Cancel.
+    virtual std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types) = 0;
+    virtual void ShowError(QWidget* parent, const QString& caption, const QString& message) = 0;
+    virtual void OpenAddress(const std::string& address) = 0;
+};
+
+// The real desktop: Qt's file dialogs (each remembering the last chosen name), QMessageBox, and
+// ShellOpen.
+std::unique_ptr<TDesktop> MakeQtDesktop();
+
+}  // namespace imgrectify

@@ -1,0 +1,21 @@
+#pragma once
+// A label that looks and acts like a link: blue, underlined, hand cursor, clicked on a left-button
+// release over it.
+#include <QLabel>
+
+namespace imgrectify {
+
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    TLinkLabel(const QString& text, QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace imgrectify

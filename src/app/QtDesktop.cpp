@@ -1,0 +1,59 @@
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/Desktop.h"
+#include "ork/orkwindows.h"
+
+namespace imgrectify {
+
+namespace {
+
+std::optional<std::string> RunDialog(QFileDialog& dialog, const QList<TFileType>& types,
+                                     QString& lastName) {
+    const QStringList filters = QtNameFilters(types);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    lastName = dialog.selectedFiles().front();
+    return lastName.toStdString();
+}
+
+class TQtDesktop : public TDesktop {
+public:
+    std::optional<std::string> OpenPictureName(QWidget* parent, const QList<TFileType>& types) override {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // The file need not exist: a missing file is Open's error to report.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        return RunDialog(dialog, types, lastOpenName_);
+    }
+
+    std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types) override {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // an existing file is replaced
+        dialog.setDefaultSuffix("bmp");
+        return RunDialog(dialog, types, lastSaveName_);
+    }
+
+    void ShowError(QWidget* parent, const QString& caption, const QString& message) override {
+        QMessageBox::critical(parent, caption, message);
+    }
+
+    void OpenAddress(const std::string& address) override {
+        ShellOpen(address, "", SW_SHOWNORMAL);  // a desktop that cannot open it says nothing
+    }
+
+private:
+    QString lastOpenName_;
+    QString lastSaveName_;
+};
+
+}  // namespace
+
+std::unique_ptr<TDesktop> MakeQtDesktop() { return std::make_unique<TQtDesktop>(); }
+
+}  // namespace imgrectify

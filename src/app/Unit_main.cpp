@@ -1,0 +1,208 @@
+#include "app/Unit_main.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <new>
+
+#include "app/AppSettings.h"
+#include "app/Artwork.h"
+#include "app/Desktop.h"
+#include "app/ErrorBox.h"
+#include "app/ImageControl.h"
+#include "app/LinkLabel.h"
+#include "app/Links.h"
+#include "engine/RectifyQuad.h"
+#include "engine/SortCorners.h"
+#include "ork/Error.h"
+#include "ork/orkFile.h"
+#include "picture/FormatRegistry.h"
+#include "picture/PictureFiles.h"
+
+namespace imgrectify {
+
+namespace {
+
+constexpr char kTitle[] = "星禾图像矫正工具 版本";
+constexpr char kNoAreaMessage[] = "所选区域没有面积，无法矫正";
+
+QToolButton* CommandButton(QWidget* parent, const char* caption, const QPixmap& glyph, int left) {
+    auto* button = new QToolButton(parent);
+    button->setText(QString::fromUtf8(caption));
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setGeometry(left, 9, 94, 60);
+    return button;
+}
+
+QFrame* Panel(QWidget* parent, QFrame::Shadow shadow) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | shadow);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+// Keeps a drawn outline out of what Save writes: erased on entry, drawn back on every way out.
+class TOutlineLifted {
+public:
+    TOutlineLifted(TOutlineEditor& outline, TBitmap& picture)
+        : outline_(outline), picture_(picture), drawn_(outline.Drawn()) {
+        if (drawn_) outline_.Toggle(picture_);
+    }
+    ~TOutlineLifted() {
+        if (drawn_) outline_.Toggle(picture_);
+    }
+    TOutlineLifted(const TOutlineLifted&) = delete;
+    TOutlineLifted& operator=(const TOutlineLifted&) = delete;
+
+private:
+    TOutlineEditor& outline_;
+    TBitmap& picture_;
+    bool drawn_;
+};
+
+}  // namespace
+
+TForm_main::TForm_main(const QString& programPath, std::unique_ptr<TDesktop> desktop, QWidget* parent)
+    : QMainWindow(parent), programPath_(programPath), desktop_(std::move(desktop)) {
+    CreateComponents();
+    FormCreate();
+}
+
+TForm_main::~TForm_main() = default;
+
+void TForm_main::CreateComponents() {
+    QFont font;
+    font.setFamilies({"SimSun", "Noto Serif CJK SC"});
+    font.setPixelSize(16);
+    setFont(font);
+    setWindowIcon(ProgramIcon());
+    setWindowTitle(QString::fromUtf8("星禾图像矫正工具"));
+    resize(792, 352);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    QFrame* Panel1 = Panel(client, QFrame::Raised);
+    Panel1->setFixedHeight(74);
+    layout->addWidget(Panel1);
+    lbl1 = new TLinkLabel(QString::fromUtf8("到星禾软件工作室下载更多免费软件") + SiteHost, Panel1);
+    lbl1->move(472, 9);
+    lbl2 = new TLinkLabel(QString::fromUtf8("联系作者定制自己需要的软件QQ：") + ContactNumber, Panel1);
+    lbl2->move(472, 41);
+    BitBtn1 = CommandButton(Panel1, "打开", OpenGlyph(), 22);
+    BitBtn2 = CommandButton(Panel1, "矫正", CorrectGlyph(), 136);
+    BitBtn3 = CommandButton(Panel1, "保存", SaveGlyph(), 250);
+
+    QFrame* Panel2 = Panel(client, QFrame::Sunken);
+    layout->addWidget(Panel2, 1);
+    auto* inner = new QVBoxLayout(Panel2);
+    inner->setContentsMargins(0, 0, 0, 0);
+    scrlbx1 = new QScrollArea(Panel2);
+    scrlbx1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    scrlbx1->setFocusPolicy(Qt::NoFocus);
+    scrlbx1->setWidgetResizable(false);
+    scrlbx1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scrlbx1->viewport()->setBackgroundRole(QPalette::Highlight);
+    scrlbx1->viewport()->setAutoFillBackground(true);
+    inner->addWidget(scrlbx1);
+    img1 = new TImageControl;
+    scrlbx1->setWidget(img1);
+
+    setTabOrder(BitBtn1, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn2);
+    BitBtn1->setFocus();
+
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QToolButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QToolButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
+    connect(static_cast<TLinkLabel*>(lbl1), &TLinkLabel::clicked, this, [this] { Guarded([this] { lbl1Click(); }); });
+    connect(static_cast<TLinkLabel*>(lbl2), &TLinkLabel::clicked, this, [this] { Guarded([this] { lbl2Click(); }); });
+    connect(img1, &TImageControl::MouseDown, this, [this](int x, int y) { Guarded([=, this] { img1MouseDown(x, y); }); });
+    connect(img1, &TImageControl::MouseMove, this, [this](int x, int y) { Guarded([=, this] { img1MouseMove(x, y); }); });
+    connect(img1, &TImageControl::MouseUp, this, [this](int x, int y) { Guarded([=, this] { img1MouseUp(x, y); }); });
+}
+
+void TForm_main::FormCreate() {
+    const std::string version = GetFileVersionString(QFile::encodeName(programPath_).toStdString());
+    setWindowTitle(QString::fromUtf8(kTitle) + QString::fromStdString(version));
+}
+
+void TForm_main::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        desktop_->ShowError(this, ErrorBoxCaption(programPath_), MessageWithFullStop("Out of memory"));
+    } catch (const std::exception& error) {
+        desktop_->ShowError(this, ErrorBoxCaption(programPath_), MessageWithFullStop(error.what()));
+    }
+    RepaintOutline();
+}
+
+void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
+
+void TForm_main::InstallOpenedPicture(TBitmap picture) {
+    img1->SetPicture(std::move(picture));
+    outline_.ResetForOpen();
+}
+
+void TForm_main::BitBtn1Click() {
+    const auto name = desktop_->OpenPictureName(
+        this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()));
+    if (!name) return;
+    // Loading either gives the whole new picture or throws, leaving everything as it was.
+    InstallOpenedPicture(LoadPictureFromFile(*name));
+}
+
+void TForm_main::BitBtn2Click() {
+    const TQuad quad = outline_.State().Quad;
+    if (quad.X1 == -1) return;
+    TBitmap& picture = img1->MutablePicture();
+    outline_.ResetForCorrect(picture);
+    RepaintOutline();
+
+    TBitmap output;
+    output.SetPixelFormat(TPixelFormat::pf24bit);
+    TQuadRecord record;
+    for (int i = 0; i < 4; ++i) record.Corners[static_cast<size_t>(i)] = quad.Corner(i + 1);
+    record.Output = &output;
+    SortCorners(record.Corners, 3);
+    const auto& c = record.Corners;
+    RectifyQuad(picture, *record.Output, c[0], c[1], c[2], c[3]);
+    // An outline without area would replace the picture with an empty one.
+    if (output.Empty()) throw Error(kNoAreaMessage);
+    img1->SetPicture(std::move(output));
+}
+
+void TForm_main::BitBtn3Click() {
+    const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes());
+    if (!name) return;
+    TOutlineLifted lifted(outline_, img1->MutablePicture());
+    SavePictureToFile(img1->Picture(), *name);
+}
+
+void TForm_main::img1MouseDown(int x, int y) { outline_.MouseDown(img1->MutablePicture(), x, y); }
+
+void TForm_main::img1MouseMove(int x, int y) {
+    if (outline_.MouseMove(img1->MutablePicture(), x, y)) {
+        img1->setCursor(Qt::CrossCursor);
+    } else {
+        img1->unsetCursor();
+    }
+}
+
+void TForm_main::img1MouseUp(int /*x*/, int /*y*/) { outline_.MouseUp(); }
+
+void TForm_main::lbl1Click() { desktop_->OpenAddress(SiteAddress()); }
+
+void TForm_main::lbl2Click() { desktop_->OpenAddress(ContactAddress()); }
+
+}  // namespace imgrectify

@@ -1,0 +1,66 @@
+#pragma once
+// The main window: three command buttons, two link labels and the scrollable picture area whose
+// image control holds the working picture and carries the outline editor.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/OutlineEditor.h"
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace imgrectify {
+
+class TDesktop;
+class TImageControl;
+
+class TForm_main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // programPath is the program file whose version the title shows; desktop answers the
+    // dialogs, shows the error box and opens addresses.
+    TForm_main(const QString& programPath, std::unique_ptr<TDesktop> desktop, QWidget* parent = nullptr);
+    ~TForm_main() override;
+
+    // The handlers, named after their control and event.
+    void BitBtn1Click();  // Open
+    void BitBtn2Click();  // Correct
+    void BitBtn3Click();  // Save
+    void img1MouseDown(int x, int y);
+    void img1MouseMove(int x, int y);
+    void img1MouseUp(int x, int y);
+    void lbl1Click();
+    void lbl2Click();
+
+    // Replaces the working picture, sizes the image control to it and forgets the outline.
+    void InstallOpenedPicture(TBitmap picture);
+
+    const TOutlineState& Outline() const { return outline_.State(); }
+    const TImageControl& ImageControl() const { return *img1; }
+
+private:
+    void FormCreate();
+    void CreateComponents();
+    // Runs a handler; an exception leaving it is shown in the error box and the window goes on
+    // with the state the handler reached.
+    void Guarded(const std::function<void()>& handler);
+    void RepaintOutline();
+
+    QString programPath_;
+    std::unique_ptr<TDesktop> desktop_;
+    TOutlineEditor outline_;
+
+    QToolButton* BitBtn1 = nullptr;
+    QToolButton* BitBtn2 = nullptr;
+    QToolButton* BitBtn3 = nullptr;
+    QLabel* lbl1 = nullptr;
+    QLabel* lbl2 = nullptr;
+    QScrollArea* scrlbx1 = nullptr;
+    TImageControl* img1 = nullptr;
+};
+
+}  // namespace imgrectify
