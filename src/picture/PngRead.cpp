@@ -25,6 +25,8 @@ struct TPngReadErrors {
     // The size the file declares, for the message when it exceeds the limit.
     int64_t declaredWidth = 0;
     int64_t declaredHeight = 0;
+    // libpng reports a size beyond png_set_user_limits as a warning before its IHDR error.
+    bool beyondLimit = false;
 };
 
 std::string Because(const std::string& reason) {
@@ -36,7 +38,7 @@ bool Mentions(const char* text, const char* part) { return std::strstr(text, par
 std::string DescribeReadError(const TPngErrors& errors) {
     const char* text = errors.text;
     const auto& read = reinterpret_cast<const TPngReadErrors&>(errors);
-    if (Mentions(text, "exceeds user limit")) {
+    if (read.beyondLimit) {
         return FormatText("Picture is too large (%lld x %lld)",
                           static_cast<long long>(read.declaredWidth),
                           static_cast<long long>(read.declaredHeight));
@@ -60,6 +62,11 @@ std::string DescribeReadError(const TPngErrors& errors) {
     return Because(std::string("it contains invalid pieces of data (") + text + ")");
 }
 
+void NoteLimitWarning(png_structp png, png_const_charp text) {
+    auto* errors = static_cast<TPngReadErrors*>(png_get_error_ptr(png));
+    if (text != nullptr && Mentions(text, "exceeds user limit")) errors->beyondLimit = true;
+}
+
 struct TMemorySource {
     TFileBytes file;
     size_t position = 0;
@@ -79,7 +86,7 @@ void ReadFromMemory(png_structp png, png_bytep target, size_t length) {
 class TPngDecoder {
 public:
     TPngDecoder() {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors.errors, PngErrorJump, PngDropWarning);
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, PngErrorJump, NoteLimitWarning);
         if (png != nullptr) info = png_create_info_struct(png);
         if (png == nullptr || info == nullptr) {
             png_destroy_read_struct(&png, &info, nullptr);

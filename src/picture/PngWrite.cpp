@@ -85,6 +85,16 @@ void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* dat
     out.insert(out.end(), trailer, trailer + 4);
 }
 
+// For a small picture libpng compresses with a smaller window and says so in the zlib header.
+// The compressed data is then the same as with zlib's default window, which the header is set
+// back to (FLEVEL kept, check bits recomputed).
+void AnnounceDefaultWindow(std::vector<uint8_t>& stream) {
+    if (stream.size() < 2) return;
+    stream[0] = 0x78;  // deflate, 32 KiB window
+    stream[1] &= 0xE0;
+    stream[1] = static_cast<uint8_t>(stream[1] + (31 - (stream[0] * 256 + stream[1]) % 31) % 31);
+}
+
 // libpng cuts the compressed stream where its buffer fills, and may end with an empty IDAT
 // when the stream fills its last buffer exactly; the stream is cut here instead, into chunks of
 // exactly kIdatSize bytes and one with the rest. Other chunks pass through unchanged.
@@ -100,6 +110,7 @@ std::vector<uint8_t> CutImageData(const std::vector<uint8_t>& file) {
             stream.insert(stream.end(), data, data + length);
         } else {
             if (!stream.empty() && !streamWritten) {
+                AnnounceDefaultWindow(stream);
                 for (size_t done = 0; done < stream.size(); done += kIdatSize) {
                     AppendChunk(out, "IDAT", stream.data() + done, std::min(kIdatSize, stream.size() - done));
                 }
