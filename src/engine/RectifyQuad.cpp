@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/PointDistance.h"
-#include "engine/ResampleRow.h"
+#include "engine/ResampleFast.h"
 #include "ork/Extended.h"
 #include "picture/Bitmap.h"
 
@@ -68,14 +68,14 @@ TMapping SolveMapping(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int32_t width,
 }
 
 void RectifyQuad(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, TPoint p3,
-                 TPoint p4) {
+                 TPoint p4, int threadCount) {
     output.SetPixelFormat(TPixelFormat::pf24bit);
     const TOutputSize size = ComputeOutputSize(p1, p2, p3, p4);
     output.SetSize(size.width, size.height);
     const int32_t width = output.Width();
     const int32_t height = output.Height();
     const TMapping mapping = SolveMapping(p1, p2, p3, p4, width, height);
-    for (int32_t j = 0; j < height; ++j) ResampleRowExact(source, mapping, j, width, output.ScanLine(j));
+    ResamplePicture(source, mapping, output, threadCount);
 }
 
 }  // namespace imgrectify

@@ -21,12 +21,17 @@ TOutputSize ComputeOutputSize(TPoint p1, TPoint p2, TPoint p3, TPoint p4);
 void BuildMappingSystem(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int32_t width,
                         int32_t height, TFloatMatrix& matrix, TFloatVector& rhs);
 
+// Resampling threads chosen by the machine and the output size.
+inline constexpr int kAutomaticThreads = 0;
+
 // Straightens the quadrilateral p1..p4 of source into output: sets output to pf24bit and its
 // size, solves the mapping and fills every pixel by mapping it back into the source. Raises
 // EMathError where the arithmetic fails (output then holds the pixels written before the failing
-// one) and Error "Picture is too large" before taking any memory for an oversized output.
+// one, in row-major order) and Error "Picture is too large" before taking any memory for an
+// oversized output. threadCount: kAutomaticThreads or a number of threads to resample with; the
+// result does not depend on it.
 void RectifyQuad(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, TPoint p3,
-                 TPoint p4);
+                 TPoint p4, int threadCount = kAutomaticThreads);
 
 // Sizing and solve alone: the mapping RectifyQuad would resample with.
 TMapping SolveMapping(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int32_t width, int32_t height);

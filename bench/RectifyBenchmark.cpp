@@ -1,0 +1,142 @@
+// Times RectifyQuad on a 24-megapixel-class photo and, when OpenCV is present, the peer
+// cv::warpPerspective (nearest neighbour) on the same picture, corners and output size.
+// Ends with two lines scripts read: "ratio 1-thread R1" and "ratio 2-threads R2", each our
+// median time divided by OpenCV's median in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SyntheticPhoto.h"
+#include "engine/Mapping.h"
+#include "engine/RectifyQuad.h"
+#include "picture/Bitmap.h"
+
+#ifdef IMGRECTIFY_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace imgrectify::bench {
+namespace {
+
+constexpr int kSourceWidth = 4000;
+constexpr int kSourceHeight = 3000;
+const TPoint kP1{200, 150}, kP2{3800, 300}, kP3{3700, 2850}, kP4{300, 2700};
+constexpr int kOutputWidth = 3603;
+constexpr int kOutputHeight = 2552;
+
+const TBitmap& Source() {
+    static const TBitmap source = SyntheticPhoto(kSourceWidth, kSourceHeight);
+    return source;
+}
+
+void BM_RectifyQuad(benchmark::State& state, int threads) {
+    const TBitmap& source = Source();
+    TBitmap output;
+    for (auto _ : state) {
+        RectifyQuad(source, output, kP1, kP2, kP3, kP4, threads);
+        benchmark::DoNotOptimize(output.ConstBits());
+    }
+    if (output.Width() != kOutputWidth || output.Height() != kOutputHeight)
+        state.SkipWithError("unexpected output size");
+    state.SetItemsProcessed(state.iterations() * kOutputWidth * kOutputHeight);
+}
+
+#ifdef IMGRECTIFY_HAVE_OPENCV
+// Our mapping carries a source point to an output position; OpenCV gets its inverse, the
+// output-to-source map, so that output pixel (i, j) samples where RectifyQuad's pixel (i, j) does.
+cv::Mat OutputToSourceMatrix() {
+    const TMapping mapping = SolveMapping(kP1, kP2, kP3, kP4, kOutputWidth, kOutputHeight);
+    const auto& m = mapping.m;
+    const cv::Mat forward = (cv::Mat_<double>(3, 3) << m[1], m[4], m[6], m[2], m[8], m[7], m[3], m[5], 1.0);
+    return forward.inv(cv::DECOMP_LU);
+}
+
+void BM_OpenCV(benchmark::State& state, int threads) {
+    const TBitmap& source = Source();
+    const cv::Mat src(source.Height(), source.Width(), CV_8UC3, const_cast<uint8_t*>(source.ConstBits()),
+                      source.Stride());
+    const cv::Mat inverse = OutputToSourceMatrix();
+    cv::Mat dst;
+    const int previous = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    for (auto _ : state) {
+        cv::warpPerspective(src, dst, inverse, cv::Size(kOutputWidth, kOutputHeight),
+                            cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                            cv::Scalar(255, 255, 255));
+        benchmark::DoNotOptimize(dst.data);
+    }
+    cv::setNumThreads(previous);
+    state.SetItemsProcessed(state.iterations() * kOutputWidth * kOutputHeight);
+}
+#endif
+
+// Passes everything to the console and keeps the median real time of each benchmark (the single
+// run's time when there are no repetitions).
+class MedianKeeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration) singles_[name] = run.GetAdjustedRealTime();
+        }
+    }
+    bool Has(const std::string& name) const { return medians_.count(name) || singles_.count(name); }
+    double Median(const std::string& name) const {
+        const auto it = medians_.find(name);
+        return it != medians_.end() ? it->second : singles_.at(name);
+    }
+
+private:
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> singles_;
+};
+
+void PrintRatio(const MedianKeeper& keeper, const char* label, int threads) {
+    const std::string ours = "imgrectify/threads:" + std::to_string(threads);
+    const std::string peer = "opencv/threads:" + std::to_string(threads);
+    if (!keeper.Has(ours) || !keeper.Has(peer)) return;
+    std::printf("ratio %s %.3f\n", label, keeper.Median(ours) / keeper.Median(peer));
+}
+
+}  // namespace
+}  // namespace imgrectify::bench
+
+int main(int argc, char** argv) {
+    using namespace imgrectify::bench;
+    // Medians need repetitions; seven unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (char* a : args) repetitionsGiven |= std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+    static char defaultRepetitions[] = "--benchmark_repetitions=7";
+    if (!repetitionsGiven) args.push_back(defaultRepetitions);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    for (int threads : {1, 2}) {
+        benchmark::RegisterBenchmark(("imgrectify/threads:" + std::to_string(threads)).c_str(),
+                                     BM_RectifyQuad, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#ifdef IMGRECTIFY_HAVE_OPENCV
+        benchmark::RegisterBenchmark(("opencv/threads:" + std::to_string(threads)).c_str(), BM_OpenCV,
+                                     threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#endif
+    }
+    MedianKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    benchmark::Shutdown();
+    PrintRatio(keeper, "1-thread", 1);
+    PrintRatio(keeper, "2-threads", 2);
+    return 0;
+}

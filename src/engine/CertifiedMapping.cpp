@@ -1,0 +1,141 @@
+#include "engine/CertifiedMapping.h"
+
+#include <cmath>
+
+#include "ork/Extended.h"
+
+// Why a certain position equals the reference's.
+//
+// Notation: u = 2^-53, v = 2^-64 (the unit roundoffs of double and extended); i, j >= 0 are the
+// output column and row, m1..m8 the stored doubles. Exact real values:
+//   a = i m3 - m1, b = i m5 - m4, d = j m3 - m2, e = j m5 - m8, f = m6 - i, g = m7 - j,
+//   NX = f e - g b = (m6 e + g m4) - i (e + g m5),
+//   NY = f d - g a = (m6 d + g m1) - i (d + g m3),
+//   DX = a e - d b = (d m4 - m1 e) + i (m3 e - d m5),   DY = b d - e a = -DX,
+//   sx = NX / DX,   sy = NY / DY = (-NY) / DX.
+// Magnitudes A = i|m3| + |m1|, B = i|m5| + |m4|, D = j|m3| + |m2|, E = j|m5| + |m8|,
+// F = |m6| + i, G = |m7| + j bound |a|..|g|, and the scales, linear in i,
+//   SX = F E + G B = (|m6| E + G |m4|) + i (E + G |m5|)      >= |NX|,
+//   SY = F D + G A = (|m6| D + G |m1|) + i (D + G |m3|)      >= |NY|,
+//   SD = A E + D B = (|m1| E + D |m4|) + i (|m3| E + D |m5|) >= |DX|.
+// A usable row has every scale <= 2^900 over the whole row. Extended operations on doubles and
+// integers below 2^31 neither overflow nor underflow; only stores to double may underflow, by at
+// most 2^-1075 each.
+//
+// 1. Reference (MapPixelExact). a..e carry at most 2.01 v times their magnitude, f and g v; each
+//    product then at most 5.04 v (for example 5.04 v F E), the difference 6.05 v SX, and the store
+//    to double u more: the reference's numerators and denominators lie within 1.004 u S + 2^-1075
+//    of NX, NY (scales SX, SY) and DX, -DY (scale SD). Its quotient is the extended quotient q of
+//    those doubles, rounded to extended and to double: within 1.001 u |q| of q.
+// 2. Fast coefficients (PrepareRowMapping). nx0 = m6 e + g m4 and the other five are formed in
+//    extended from d, e, g (4.03 v of their scale term) and stored: within 1.003 u of the scale's
+//    constant or linear term, plus 2^-1075.
+// 3. Fast numerators and denominator (MapChunk): n = c0 + c1 i in double without contraction
+//    (-ffp-contract=off) adds 2.002 u (|c0| + |c1| i), so n lies within 3.01 u S + 2^-1040 of the
+//    exact value. Hence the reference's value lies within en = 8 u S + 2^-1000 of the fast one,
+//    which covers 4.02 u S + 2^-1039 and the rounding of en itself; likewise ed for the
+//    denominator.
+// 4. The test. Let ad = |den| > 2 ed. The reference's denominator then has den's sign and
+//    magnitude above ad / 2, and with q^ = n / den exactly, |q - q^| <= 2 (en + |q^| ed) / ad.
+//    The fast s = fl(n fl(1/den)) with 2^-1000 <= |s| < 2^30 is within 2.001 u |q^| of q^. So the
+//    reference's s lies within 2.01 (en + |s| ed) / ad + 3.01 u |s| of the fast s. The distance
+//    from s to the nearest multiple of 1/2 is |t - rint(t)| / 2 with t = 2 s, computed exactly
+//    (t exact, rint by the shifted sum exact for |t| < 2^51, the difference exact by Sterbenz's
+//    lemma). The pixel is certain when
+//        |t - rint(t)| ad > 4.1 (en + |s| ed) + 8 u |s| ad,
+//    evaluated in double; the factors 4.1 and 8 over the needed 4.02 and 6.02 cover the rounding
+//    of the evaluation (the right side is at least 2^-998, so underflow cannot matter).
+// 5. Consequences for a pixel certain on both axes: each reference coordinate lies in the open
+//    interval between the two multiples of 1/2 around the fast one, where rounding to nearest (ties
+//    to even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
+//    denominators are nonzero, every stored value is below 2^902, and |q| < 2^30 + 1 is finite and
+//    inside the 64-bit integer range.
+
+namespace imgrectify {
+
+namespace {
+
+constexpr double kUnit = 0x1p-53;
+constexpr double kRadius = 8 * kUnit;
+constexpr double kFloor = 0x1p-1000;            // absorbs every underflow
+constexpr double kLargestScale = 0x1p900;       // keeps every value of a usable row finite
+constexpr double kLargestPosition = 0x1p30;     // keeps positions exact in int32 and rint exact
+constexpr double kSmallestPosition = 0x1p-1000;  // keeps the fast quotient free of underflow
+constexpr double kRoundingShift = 0x1.8p52;     // (t + shift) - shift = rint(t) for |t| < 2^51
+
+double Stored(Extended value) { return static_cast<double>(value); }
+
+// Whether position s, with numerator radius en, denominator radius ed and |denominator| ad, is
+// certain (step 4 above). False for NaN and infinities.
+inline bool Certain(double s, double en, double ed, double ad) {
+    const double as = std::fabs(s);
+    const double t = 2 * s;
+    const double twiceDistance = std::fabs(t - ((t + kRoundingShift) - kRoundingShift));
+    return (as < kLargestPosition) & (as >= kSmallestPosition) &
+           (twiceDistance * ad > 4.1 * (en + as * ed) + 8 * kUnit * as * ad);
+}
+
+}  // namespace
+
+TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width) {
+    const auto& m = mapping.m;
+    TRowMapping row;
+    const double rj = j;
+    const double dScale = rj * std::fabs(m[3]) + std::fabs(m[2]);
+    const double eScale = rj * std::fabs(m[5]) + std::fabs(m[8]);
+    const double gScale = std::fabs(m[7]) + rj;
+    const double sx0 = std::fabs(m[6]) * eScale + gScale * std::fabs(m[4]);
+    const double sx1 = eScale + gScale * std::fabs(m[5]);
+    const double sy0 = std::fabs(m[6]) * dScale + gScale * std::fabs(m[1]);
+    const double sy1 = dScale + gScale * std::fabs(m[3]);
+    const double sd0 = std::fabs(m[1]) * eScale + dScale * std::fabs(m[4]);
+    const double sd1 = std::fabs(m[3]) * eScale + dScale * std::fabs(m[5]);
+    const double last = width - 1;
+    const auto inRange = [last](double s0, double s1) { return s0 + s1 * last <= kLargestScale; };
+    if (!(inRange(sx0, sx1) && inRange(sy0, sy1) && inRange(sd0, sd1))) return row;
+
+    const Extended d = static_cast<Extended>(rj) * m[3] - m[2];
+    const Extended e = static_cast<Extended>(rj) * m[5] - m[8];
+    const Extended g = m[7] - static_cast<Extended>(rj);
+    row.nx0 = Stored(m[6] * e + g * m[4]);
+    row.nx1 = Stored(-(e + g * m[5]));
+    row.ny0 = Stored(-(m[6] * d + g * m[1]));
+    row.ny1 = Stored(d + g * m[3]);
+    row.d0 = Stored(d * m[4] - m[1] * e);
+    row.d1 = Stored(m[3] * e - d * m[5]);
+    row.enx0 = kRadius * sx0 + kFloor;
+    row.enx1 = kRadius * sx1;
+    row.eny0 = kRadius * sy0 + kFloor;
+    row.eny1 = kRadius * sy1;
+    row.ed0 = kRadius * sd0 + kFloor;
+    row.ed1 = kRadius * sd1;
+    row.usable = true;
+    return row;
+}
+
+// One clone per instruction set: the loop is the same arithmetic lane by lane, so every clone
+// gives the same bits.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+void MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
+    const TRowMapping r = row;
+    for (int k = 0; k < count; ++k) {
+        const double i = static_cast<double>(firstColumn + k);
+        const double den = r.d0 + r.d1 * i;
+        const double reciprocal = 1.0 / den;
+        const double sx = (r.nx0 + r.nx1 * i) * reciprocal;
+        const double sy = (r.ny0 + r.ny1 * i) * reciprocal;
+        const double ad = std::fabs(den);
+        const double ed = r.ed0 + r.ed1 * i;
+        const bool certain = (2 * ed < ad) & Certain(sx, r.enx0 + r.enx1 * i, ed, ad) &
+                             Certain(sy, r.eny0 + r.eny1 * i, ed, ad);
+        const double x = certain ? sx : 0.0;
+        const double y = certain ? sy : 0.0;
+        out.xr[k] = static_cast<int32_t>((x + kRoundingShift) - kRoundingShift);
+        out.xt[k] = static_cast<int32_t>(x);
+        out.yr[k] = static_cast<int32_t>((y + kRoundingShift) - kRoundingShift);
+        out.yt[k] = static_cast<int32_t>(y);
+        out.certain[k] = certain;
+    }
+}
+
+}  // namespace imgrectify

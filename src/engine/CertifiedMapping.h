@@ -1,0 +1,45 @@
+#pragma once
+// The source positions of an output row evaluated fast in plain double, each with a proof that it
+// rounds and truncates to the integers the reference evaluation (MapPixelExact) gives. A position
+// is certain when its proven error bound keeps it strictly inside one interval between consecutive
+// multiples of 1/2: rounding and truncation are constant on such an interval, and the reference
+// evaluation of a certain pixel raises no error. Other pixels are left to MapPixelExact.
+#include <cstdint>
+
+#include "engine/Mapping.h"
+
+namespace imgrectify {
+
+// Output row j in the form the fast evaluation uses. For output column i (as a real number):
+//   sx = (nx0 + nx1 i) / (d0 + d1 i),  sy = (ny0 + ny1 i) / (d0 + d1 i),
+// and the error radii en*(i) = en*0 + en*1 i, ed(i) = ed0 + ed1 i of the two numerators and the
+// denominator (CertifiedMapping.cpp proves them).
+struct TRowMapping {
+    // False when the row's magnitudes leave the range the proof covers (or a coefficient is not
+    // finite): then every pixel of the row takes the reference evaluation.
+    bool usable = false;
+    double nx0 = 0, nx1 = 0, ny0 = 0, ny1 = 0, d0 = 0, d1 = 0;
+    double enx0 = 0, enx1 = 0, eny0 = 0, eny1 = 0, ed0 = 0, ed1 = 0;
+};
+
+// Row j of an output picture of the given width (at least 1).
+TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width);
+
+inline constexpr int kChunkColumns = 256;
+
+// Rounded and truncated source positions of up to kChunkColumns consecutive output pixels.
+// Where certain[k] is 0 the four integers are 0 and mean nothing.
+struct TChunkPositions {
+    int32_t xr[kChunkColumns];
+    int32_t xt[kChunkColumns];
+    int32_t yr[kChunkColumns];
+    int32_t yt[kChunkColumns];
+    int32_t certain[kChunkColumns];
+};
+
+// Positions of columns firstColumn .. firstColumn + count - 1 (count <= kChunkColumns) of a usable
+// row. For every k with certain[k] = 1, (xr[k], xt[k], yr[k], yt[k]) equals
+// MapPixelExact(mapping, firstColumn + k, j) and that evaluation raises no error.
+void MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out);
+
+}  // namespace imgrectify

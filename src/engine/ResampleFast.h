@@ -1,0 +1,20 @@
+#pragma once
+// The fast, bit-identical evaluation of the whole output: certified double arithmetic for the
+// source positions (CertifiedMapping.h) with the reference evaluation wherever the certificate
+// fails, a sampler chosen once for the source's pixel format (RowSampler.h), rows across threads.
+#include <cstdint>
+
+#include "engine/Mapping.h"
+
+namespace imgrectify {
+
+class TBitmap;
+
+// Fills every pixel of output (pf24bit, already sized, all bytes zero as SetSize leaves them)
+// from source through mapping, on RowThreadCount(threadCount, ...) threads. The result, and on
+// an error the error's kind and the output's bytes, are those of ResampleRowExact run on rows
+// 0, 1, ... in turn: after an error the pixels before the failing one (in row-major order) are
+// written and every other byte is still zero.
+void ResamplePicture(const TBitmap& source, const TMapping& mapping, TBitmap& output, int threadCount);
+
+}  // namespace imgrectify
