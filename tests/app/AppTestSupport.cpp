@@ -1,0 +1,97 @@
+#include "AppTestSupport.h"
+
+#include <QToolButton>
+#include <cstring>
+
+#include "app/QuadOutline.h"
+
+namespace imgrectify::testing {
+
+namespace {
+
+std::optional<std::string> NextAnswer(std::vector<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+
+}  // namespace
+
+std::optional<std::string> TFakeDesktop::OpenPictureName(QWidget*, const QList<TFileType>& types) {
+    record_->openTypes = types;
+    return NextAnswer(record_->openAnswers);
+}
+
+std::optional<std::string> TFakeDesktop::SavePictureName(QWidget*, const QList<TFileType>& types) {
+    record_->saveTypes = types;
+    return NextAnswer(record_->saveAnswers);
+}
+
+void TFakeDesktop::ShowError(QWidget*, const QString& caption, const QString& message) {
+    record_->errorCaptions << caption;
+    record_->errors << message;
+}
+
+TWindowUnderTest::TWindowUnderTest(const QString& programPath)
+    : record_(std::make_shared<TFakeDesktop::TRecord>()),
+      window_(std::make_unique<TForm_main>(programPath, std::make_unique<TFakeDesktop>(record_))) {
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the window was not shown");
+}
+
+TImageControl* TWindowUnderTest::Image() const { return window_->findChild<TImageControl*>(); }
+
+QToolButton* TWindowUnderTest::Button(const char* caption) const {
+    for (QToolButton* button : window_->findChildren<QToolButton*>()) {
+        if (button->text() == QString::fromUtf8(caption)) return button;
+    }
+    qFatal("no button %s", caption);
+    return nullptr;
+}
+
+void TWindowUnderTest::Press(int x, int y, Qt::MouseButton button) {
+    QTest::mousePress(Image(), button, Qt::NoModifier, QPoint(x, y));
+}
+
+void TWindowUnderTest::Move(int x, int y) { QTest::mouseMove(Image(), QPoint(x, y)); }
+
+void TWindowUnderTest::Release(int x, int y, Qt::MouseButton button) {
+    QTest::mouseRelease(Image(), button, Qt::NoModifier, QPoint(x, y));
+}
+
+void TWindowUnderTest::Click(const char* buttonCaption) {
+    QTest::mouseClick(Button(buttonCaption), Qt::LeftButton);
+}
+
+TBitmap PatternPicture(int width, int height) {
+    TBitmap picture(width, height, TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x);
+            row[3 * x + 1] = static_cast<uint8_t>(y);
+            row[3 * x + 2] = static_cast<uint8_t>(x + 2 * y);
+        }
+    }
+    return picture;
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) {
+        return false;
+    }
+    const size_t rowBytes = (static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) + 7) / 8;
+    for (int y = 0; y < a.Height(); ++y) {
+        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), rowBytes) != 0) return false;
+    }
+    return true;
+}
+
+TBitmap WithOutline(const TBitmap& picture, const TQuad& quad) {
+    TBitmap copy = picture;
+    DrawQuadOutline(copy, quad);
+    return copy;
+}
+
+}  // namespace imgrectify::testing
