@@ -60,7 +60,8 @@ std::string FinalTarget(const std::string& path) {
 
 std::string RandomTemporaryName(const std::string& folder, const std::string& target) {
     const size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Cut so that the name stays within the 255 bytes a file name may have.
+    const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
     std::random_device random;
     const unsigned long long tag = (static_cast<unsigned long long>(random()) << 32) ^ random();
     return folder + "/." + base + FormatText(".%016llx.tmp", tag);
@@ -83,31 +84,36 @@ private:
     std::string path_;
 };
 
-// Links the unnamed file fd into the folder under a fresh temporary name.
-void LinkUnnamedFile(int fd, const std::string& folder, const std::string& target,
+// Links the complete unnamed file fd into the folder under a fresh temporary name. False when
+// /proc, through which the link is made, is not there.
+bool LinkUnnamedFile(int fd, const std::string& folder, const std::string& target,
                      TTemporaryName& name) {
     const std::string self = FormatText("/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = RandomTemporaryName(folder, target);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name.Set(std::move(candidate));
-            return;
+            return true;
         }
+        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return false;
         if (errno != EEXIST) Fail(errno);
     }
     Fail(EEXIST);
 }
 
-// Opens the file that receives the new content. Where the file system allows it the file has
-// no name until it is complete, so a program killed while saving leaves nothing behind.
-TFileDescriptor OpenNewFile(const std::string& folder, const std::string& target,
-                            TTemporaryName& name) {
+// A file in the folder without a name, so that a program killed while saving leaves nothing
+// behind; not valid where the file system cannot make one.
+TFileDescriptor OpenUnnamedFile(const std::string& folder) {
     TFileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (file.Valid()) return file;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(errno);
+    if (!file.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(errno);
+    return file;
+}
+
+TFileDescriptor OpenNamedFile(const std::string& folder, const std::string& target,
+                              TTemporaryName& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = RandomTemporaryName(folder, target);
-        file = TFileDescriptor(
+        TFileDescriptor file(
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (file.Valid()) {
             name.Set(std::move(candidate));
@@ -148,15 +154,26 @@ void SyncFolder(const std::string& folder) {
     if (directory.Valid()) ::fsync(directory.Get());
 }
 
+// Writes the new content, with the old file's permissions, all the way to the disk.
+void Fill(int fd, std::span<const uint8_t> bytes, const std::string& target) {
+    WriteAll(fd, bytes);
+    KeepPermissions(fd, target);
+    if (::fsync(fd) != 0) Fail(errno);
+}
+
 void Replace(const std::string& fileName, std::span<const uint8_t> bytes) {
     const std::string target = FinalTarget(fileName);
     const std::string folder = FolderOf(target);
     TTemporaryName temporary;
-    TFileDescriptor file = OpenNewFile(folder, target, temporary);
-    WriteAll(file.Get(), bytes);
-    KeepPermissions(file.Get(), target);
-    if (::fsync(file.Get()) != 0) Fail(errno);
-    if (temporary.Path().empty()) LinkUnnamedFile(file.Get(), folder, target, temporary);
+    TFileDescriptor file = OpenUnnamedFile(folder);
+    if (file.Valid()) {
+        Fill(file.Get(), bytes, target);
+        if (!LinkUnnamedFile(file.Get(), folder, target, temporary)) file = TFileDescriptor();
+    }
+    if (!file.Valid()) {
+        file = OpenNamedFile(folder, target, temporary);
+        Fill(file.Get(), bytes, target);
+    }
     if (const int error = file.Close()) Fail(error);
     if (::rename(temporary.Path().c_str(), target.c_str()) != 0) Fail(errno);
     temporary.Keep();

@@ -1,0 +1,317 @@
+// Opening picture files by name and saving pictures by name, on real files in a scratch folder.
+#include <jerror.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "LibraryMadeFiles.h"
+#include "ork/Error.h"
+#include "ork/Format.h"
+#include "picture/Codecs.h"
+#include "picture/PictureFiles.h"
+
+namespace imgrectify {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = testing::TempDir() + "picture_files_XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& Path() const { return path_; }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) { return testfiles::ReadFileBytes(path); }
+
+template <typename Call>
+std::string ErrorOf(Call&& call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TBitmap ColourPicture(int width, int height) {
+    TBitmap picture(width, height, TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < 3 * width; ++i) picture.ScanLine(y)[i] = static_cast<uint8_t>(i * 5 + y * 11);
+    return picture;
+}
+
+TBitmap PalettePicture() {
+    TBitmap picture(5, 4, TPixelFormat::pf8bit);
+    std::vector<TRGBQuad> palette(256);
+    palette[1] = {10, 20, 30, 0};
+    picture.SetPalette(palette);
+    picture.ScanLine(2)[3] = 1;
+    return picture;
+}
+
+// ---- opening ----
+
+// One row per kind of file: the picture a file of that kind gives, opened by name.
+TEST(LoadPictureFromFile, EachKindOfFileGivesItsPixelFormat) {
+    ScratchFolder folder;
+    testfiles::TJpegSpec gray{8, 8, 1, JCS_GRAYSCALE, std::vector<uint8_t>(64, 90), {}, false};
+    testfiles::TGifFrame frame{0, 0, 2, 2, {}, NO_TRANSPARENT_COLOR, false, {0, 1, 1, 0}};
+    testfiles::TGifFrame partFrame = frame;
+    partFrame.left = 1;
+    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 255, 255}};
+    testfiles::TPngSpec rgba{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 4}, {}, {}, {}};
+    struct Case { const char* name; std::vector<uint8_t> bytes; TPixelFormat format; };
+    const Case cases[] = {
+        {"uncompressed 24-bit.bmp", WriteBmp(ColourPicture(3, 2)), TPixelFormat::pf24bit},
+        {"uncompressed 8-bit.bmp", WriteBmp(PalettePicture()), TPixelFormat::pf8bit},
+        {"colour.jpg", WriteJpeg(ColourPicture(8, 8)), TPixelFormat::pf24bit},
+        {"gray.jpeg", testfiles::MakeJpeg(gray), TPixelFormat::pf8bit},
+        {"rgb.png", WritePng(ColourPicture(3, 2)), TPixelFormat::pf24bit},
+        {"palette.png", WritePng(PalettePicture()), TPixelFormat::pf8bit},
+        {"alpha.png", testfiles::MakePng(rgba), TPixelFormat::pf32bit},
+        {"whole frame.gif", testfiles::MakeGif({2, 2, colours, 0, {frame}}), TPixelFormat::pf8bit},
+        {"part frame.gif", testfiles::MakeGif({3, 2, colours, 0, {partFrame}}), TPixelFormat::pfDevice},
+        {"page.tif", testfiles::MakeTiff({{1, 1, 3, 8, -1, {1, 2, 3}}}), TPixelFormat::pf32bit},
+        {"page.tiff", testfiles::MakeTiff({{1, 1, 3, 8, -1, {1, 2, 3}}}), TPixelFormat::pf32bit},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(folder / c.name, c.bytes);
+        EXPECT_EQ(LoadPictureFromFile(folder / c.name).PixelFormat(), c.format) << c.name;
+    }
+}
+
+TEST(LoadPictureFromFile, ExtensionPicksTheDecoderInAnyLetterCase) {
+    ScratchFolder folder;
+    const std::vector<uint8_t> jpeg = WriteJpeg(ColourPicture(8, 8));
+    const std::vector<uint8_t> png = WritePng(PalettePicture());
+    WriteBytes(folder / "PHOTO.JPG", jpeg);
+    WriteBytes(folder / "a.Png", png);
+    WriteBytes(folder / "png inside.jpg", png);
+    EXPECT_EQ(LoadPictureFromFile(folder / "PHOTO.JPG").Width(), 8);
+    EXPECT_EQ(LoadPictureFromFile(folder / "a.Png").PixelFormat(), TPixelFormat::pf8bit);
+    // The content is never looked at: a PNG under a JPEG name goes to the JPEG decoder.
+    EXPECT_EQ(ErrorOf([&] { LoadPictureFromFile(folder / "png inside.jpg"); }),
+              FormatText("JPEG error #%d", JERR_NO_SOI));
+}
+
+TEST(LoadPictureFromFile, UnknownExtensionIsNamedInTheMessage) {
+    ScratchFolder folder;
+    WriteBytes(folder / "photo", WritePng(PalettePicture()));
+    struct Case { std::string name; std::string message; };
+    const Case cases[] = {
+        {folder / "photo", "Unknown picture file extension (.)"},
+        {folder / "photo.pcx", "Unknown picture file extension (.pcx)"},
+        {folder / "x.jpg/photo", "Unknown picture file extension (.)"},
+        {"photo.", "Unknown picture file extension (.)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { LoadPictureFromFile(c.name); }), c.message) << c.name;
+}
+
+TEST(LoadPictureFromFile, FileThatCannotBeReadGivesTheSystemsReason) {
+    ScratchFolder folder;
+    fs::create_directory(folder / "folder.png");
+    WriteBytes(folder / "plain", {1});
+    struct Case { std::string name; const char* reason; };
+    const Case cases[] = {
+        {folder / "missing.png", "No such file or directory"},
+        {folder / "folder.png", "Is a directory"},
+        {folder / "plain/inside.bmp", "Not a directory"},
+        {folder / "missing.wmf", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { LoadPictureFromFile(c.name); }),
+                  "Cannot open file \"" + c.name + "\". " + c.reason) << c.name;
+    }
+}
+
+TEST(LoadPictureFromFile, MetafilesNeverBecomeAPicture) {
+    ScratchFolder folder;
+    for (const char* name : {"drawing.wmf", "drawing.EMF"}) {
+        WriteBytes(folder / name, {0xD7, 0xCD, 0xC6, 0x9A});
+        EXPECT_EQ(ErrorOf([&] { LoadPictureFromFile(folder / name); }), "Cannot assign a TMetafile to a TBitmap")
+            << name;
+    }
+}
+
+// ---- choosing the format and name for saving ----
+
+TEST(ChooseSaveTarget, FileNamesLastExtensionDecides) {
+    struct Case { const char* name; TSaveFormat format; const char* written; };
+    const Case cases[] = {
+        {"photo", TSaveFormat::Bmp, "photo.bmp"},
+        {"photo.jpg", TSaveFormat::Jpeg, "photo.jpg"},
+        {"PHOTO.JPG", TSaveFormat::Jpeg, "PHOTO.JPG"},
+        {"photo.Bmp", TSaveFormat::Bmp, "photo.Bmp"},
+        {"photo.PNG", TSaveFormat::Png, "photo.PNG"},
+        {"photo.jpeg", TSaveFormat::Jpeg, "photo.jpeg"},
+        {"photo.JPEG", TSaveFormat::Jpeg, "photo.JPEG"},
+        {"photo.gif", TSaveFormat::Bmp, "photo.gif.bmp"},
+        {"photo.png.jpg", TSaveFormat::Jpeg, "photo.png.jpg"},
+        {"photo.jpg.png", TSaveFormat::Png, "photo.jpg.png"},
+        {"photo.bmp.png", TSaveFormat::Png, "photo.bmp.png"},
+        {"/home/me/x.jpg/photo.png", TSaveFormat::Png, "/home/me/x.jpg/photo.png"},
+        {"/home/me/x.jpg/photo", TSaveFormat::Bmp, "/home/me/x.jpg/photo.bmp"},
+        {"photo.", TSaveFormat::Bmp, "photo..bmp"},
+    };
+    for (const Case& c : cases) {
+        const TSaveTarget target = ChooseSaveTarget(c.name);
+        EXPECT_EQ(target.format, c.format) << c.name;
+        EXPECT_EQ(target.fileName, c.written) << c.name;
+    }
+}
+
+// ---- saving ----
+
+TEST(SavePictureToFile, WritesTheEncodersBytesUnderTheCompletedName) {
+    ScratchFolder folder;
+    const TBitmap picture = ColourPicture(7, 5);
+    struct Case { const char* name; const char* written; std::vector<uint8_t> bytes; };
+    const Case cases[] = {
+        {"a.jpg", "a.jpg", WriteJpeg(picture)},
+        {"b.PNG", "b.PNG", WritePng(picture)},
+        {"c", "c.bmp", WriteBmp(picture)},
+        {"d.gif", "d.gif.bmp", WriteBmp(picture)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SavePictureToFile(picture, folder / c.name), folder / c.written) << c.name;
+        EXPECT_EQ(ReadBytes(folder / c.written), c.bytes) << c.name;
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.jpg", "b.PNG", "c.bmp", "d.gif.bmp"}));
+}
+
+TEST(SavePictureToFile, EmptyPictureIsRefusedAndNothingIsWritten) {
+    ScratchFolder folder;
+    WriteBytes(folder / "old.bmp", {1, 2, 3});
+    for (const TBitmap& empty : {TBitmap(), TBitmap(0, 4, TPixelFormat::pf24bit), TBitmap(4, 0, TPixelFormat::pf8bit)}) {
+        EXPECT_EQ(ErrorOf([&] { SavePictureToFile(empty, folder / "old.bmp"); }), "没有可保存的图像");
+        EXPECT_EQ(ErrorOf([&] { SavePictureToFile(empty, folder / "new.png"); }), "没有可保存的图像");
+    }
+    EXPECT_EQ(ReadBytes(folder / "old.bmp"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"old.bmp"});
+}
+
+TEST(SavePictureToFile, ReplacesAnOldFileKeepingItsPermissions) {
+    ScratchFolder folder;
+    const std::string name = folder / "old.png";
+    WriteBytes(name, {1, 2, 3});
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    SavePictureToFile(ColourPicture(3, 3), name);
+    EXPECT_EQ(ReadBytes(name), WritePng(ColourPicture(3, 3)));
+    struct stat status {};
+    ASSERT_EQ(::stat(name.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"old.png"});
+}
+
+TEST(SavePictureToFile, NewFileGetsTheUsualPermissions) {
+    ScratchFolder folder;
+    const mode_t mask = ::umask(022);
+    SavePictureToFile(ColourPicture(2, 2), folder / "new.bmp");
+    ::umask(mask);
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / "new.bmp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+TEST(SavePictureToFile, SymbolicLinkStaysALinkToTheWrittenFile) {
+    ScratchFolder folder;
+    fs::create_directory(folder / "real");
+    WriteBytes(folder / "real/target.jpg", {9});
+    fs::create_symlink("real/target.jpg", folder / "link.jpg");
+    // A link to a file that does not exist yet is followed too.
+    fs::create_symlink(folder / "real/later.png", folder / "dangling.png");
+    SavePictureToFile(ColourPicture(4, 4), folder / "link.jpg");
+    SavePictureToFile(ColourPicture(4, 4), folder / "dangling.png");
+    EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.png"));
+    EXPECT_EQ(ReadBytes(folder / "real/target.jpg"), WriteJpeg(ColourPicture(4, 4)));
+    EXPECT_EQ(ReadBytes(folder / "real/later.png"), WritePng(ColourPicture(4, 4)));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"dangling.png", "link.jpg", "real"}));
+}
+
+TEST(SavePictureToFile, FolderThatCannotTakeTheFileGivesTheSystemsReason) {
+    ScratchFolder folder;
+    WriteBytes(folder / "plain", {1});
+    fs::create_directories(folder / "taken.bmp/inside");
+    struct Case { std::string name; const char* reason; };
+    const Case cases[] = {
+        {folder / "missing/photo.bmp", "No such file or directory"},
+        {folder / "plain/photo.png", "Not a directory"},
+        {folder / "taken.bmp", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { SavePictureToFile(ColourPicture(2, 2), c.name); }),
+                  "Cannot create file \"" + c.name + "\". " + c.reason) << c.name;
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"plain", "taken.bmp"}));
+    EXPECT_EQ(ReadBytes(folder / "plain"), std::vector<uint8_t>{1});
+}
+
+// Lowers the largest file this process may write for the test's duration; writing past it
+// fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};
+
+TEST(SavePictureToFile, FailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
+    ScratchFolder folder;
+    const std::string name = folder / "old.bmp";
+    const std::vector<uint8_t> old = WriteBmp(ColourPicture(2, 2));
+    WriteBytes(name, old);
+    std::string message;
+    {
+        const FileSizeLimit limit(1000);
+        message = ErrorOf([&] { SavePictureToFile(ColourPicture(100, 100), name); });
+    }
+    EXPECT_EQ(message, "Cannot create file \"" + name + "\". File too large");
+    EXPECT_EQ(ReadBytes(name), old);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"old.bmp"});
+}
+
+}  // namespace
+}  // namespace imgrectify
