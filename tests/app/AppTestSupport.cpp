@@ -64,6 +64,23 @@ void TWindowUnderTest::Click(const char* buttonCaption) {
     QTest::mouseClick(Button(buttonCaption), Qt::LeftButton);
 }
 
+void Play(TWindowUnderTest& w, const QString& script) {
+    for (const QString& token : script.split(u' ', Qt::SkipEmptyParts)) {
+        const QChar action = token[0];
+        QString rest = token.mid(1);
+        Qt::MouseButton button = Qt::LeftButton;
+        if (action != u'M' && !rest.isEmpty() && rest[0].isLetter()) {
+            button = rest[0] == u'R' ? Qt::RightButton : rest[0] == u'M' ? Qt::MiddleButton : Qt::LeftButton;
+            rest = rest.mid(1);
+        }
+        const QStringList xy = rest.split(u',');
+        const int x = xy.value(0).toInt(), y = xy.value(1).toInt();
+        if (action == u'P') w.Press(x, y, button);
+        else if (action == u'M') w.Move(x, y);
+        else w.Release(x, y, button);
+    }
+}
+
 TBitmap PatternPicture(int width, int height) {
     TBitmap picture(width, height, TPixelFormat::pf24bit);
     for (int y = 0; y < height; ++y) {

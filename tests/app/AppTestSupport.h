@@ -58,6 +58,10 @@ private:
     std::unique_ptr<TForm_main> window_;
 };
 
+// Plays mouse events on the image control: "P10,20 M30,40 R30,40 PR5,5 ...", P press, M move,
+// R release; after P or R an optional L, R or M names the button (left when omitted).
+void Play(TWindowUnderTest& w, const QString& script);
+
 // A pf24bit picture whose every pixel tells where it is (blue x, green y, red x + 2y, mod 256).
 TBitmap PatternPicture(int width, int height);
 

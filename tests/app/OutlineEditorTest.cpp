@@ -18,25 +18,6 @@ QString Text(const TQuad& q) {
 TQuad Rect(int x1, int y1, int x3, int y3) { return {x1, y1, x3, y1, x3, y3, x1, y3}; }
 TQuad Point(int x, int y) { return {x, y, x, y, x, y, x, y}; }
 
-// Plays "P10,20 M30,40 R30,40 PR5,5 ...": P press, M move, R release; after P or R an optional
-// L, R or M names the button (left when omitted).
-void Play(TWindowUnderTest& w, const QString& script) {
-    for (const QString& token : script.split(u' ', Qt::SkipEmptyParts)) {
-        const QChar action = token[0];
-        QString rest = token.mid(1);
-        Qt::MouseButton button = Qt::LeftButton;
-        if (action != u'M' && !rest.isEmpty() && rest[0].isLetter()) {
-            button = rest[0] == u'R' ? Qt::RightButton : rest[0] == u'M' ? Qt::MiddleButton : Qt::LeftButton;
-            rest = rest.mid(1);
-        }
-        const QStringList xy = rest.split(u',');
-        const int x = xy.value(0).toInt(), y = xy.value(1).toInt();
-        if (action == u'P') w.Press(x, y, button);
-        else if (action == u'M') w.Move(x, y);
-        else w.Release(x, y, button);
-    }
-}
-
 }  // namespace
 
 class OutlineEditorTest : public QObject {
