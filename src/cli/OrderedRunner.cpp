@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace imgrectify {
@@ -54,6 +55,11 @@ private:
 
 unsigned HardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+unsigned RunnerThreads(const std::vector<size_t>& lanes, unsigned maxThreads) {
+    const size_t laneCount = std::set<size_t>(lanes.begin(), lanes.end()).size();
+    return static_cast<unsigned>(std::min<size_t>(std::max(1u, maxThreads), laneCount));
+}
+
 void RunInOrder(const std::vector<size_t>& lanes, unsigned maxThreads,
                 const std::function<void(size_t)>& work,
                 const std::function<void(size_t, const std::exception_ptr&)>& report) {
@@ -73,10 +79,10 @@ void RunInOrder(const std::vector<size_t>& lanes, unsigned maxThreads,
             }
         }
     };
-    const size_t threadCount = std::min<size_t>(std::max(1u, maxThreads), groups.size());
+    const unsigned threadCount = RunnerThreads(lanes, maxThreads);
     std::vector<std::jthread> threads;
     threads.reserve(threadCount);
-    for (size_t t = 0; t < threadCount; ++t) threads.emplace_back(worker);
+    for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back(worker);
     for (size_t i = 0; i < lanes.size(); ++i) report(i, board.WaitFor(i));
 }
 

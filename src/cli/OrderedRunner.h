@@ -19,4 +19,7 @@ void RunInOrder(const std::vector<size_t>& lanes, unsigned maxThreads,
 // The number of threads worth starting here: the hardware's, at least 1.
 unsigned HardwareThreads();
 
+// The threads RunInOrder starts for these lanes: one per lane, at most maxThreads.
+unsigned RunnerThreads(const std::vector<size_t>& lanes, unsigned maxThreads);
+
 }  // namespace imgrectify

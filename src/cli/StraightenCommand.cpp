@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,10 +33,16 @@ int RunStraightenBatch(const TCliCommand& command) {
     for (const std::string& input : inputs) outputs.push_back(BatchOutputName(input, outDir, command.format));
     std::vector<std::string> written(inputs.size());
 
+    const std::vector<size_t> lanes = BatchLanes(inputs, outputs);
+    // Jobs side by side share the machine: each straightens with its part of the threads.
+    const unsigned jobThreads = RunnerThreads(lanes, HardwareThreads());
+    const int engineThreads =
+        jobThreads > 1 ? static_cast<int>(std::max(1u, HardwareThreads() / jobThreads)) : kAutomaticThreads;
+
     TProgressBar progress(stderr, inputs.size());
     size_t failures = 0;
     auto work = [&](size_t i) {
-        written[i] = StraightenFile(inputs[i], outputs[i], command.corners, command.keepOrder);
+        written[i] = StraightenFile(inputs[i], outputs[i], command.corners, command.keepOrder, engineThreads);
     };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
         progress.Clear();
@@ -48,7 +55,7 @@ int RunStraightenBatch(const TCliCommand& command) {
         }
         progress.Advance();
     };
-    RunInOrder(BatchLanes(inputs, outputs), HardwareThreads(), work, report);
+    RunInOrder(lanes, jobThreads, work, report);
     return failures == 0 ? kExitSuccess : kExitFailure;
 }
 
