@@ -1,5 +1,6 @@
 #include "engine/CertifiedMapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ork/Extended.h"
@@ -30,21 +31,24 @@
 // 2. Fast coefficients (PrepareRowMapping). nx0 = m6 e + g m4 and the other five are formed in
 //    extended from d, e, g (4.03 v of their scale term) and stored: within 1.003 u of the scale's
 //    constant or linear term, plus 2^-1075.
-// 3. Fast numerators and denominator (MapChunk): n = c0 + c1 i in double without contraction
-//    (-ffp-contract=off) adds 2.002 u (|c0| + |c1| i), so n lies within 3.01 u S + 2^-1040 of the
+// 3. Fast numerators and denominator (MapChunk): n = k0 + k1 i in double without contraction
+//    (-ffp-contract=off) adds 2.002 u (|k0| + |k1| i), so n lies within 3.01 u S + 2^-1040 of the
 //    exact value. Hence the reference's value lies within en = 8 u S + 2^-1000 of the fast one,
 //    which covers 4.02 u S + 2^-1039 and the rounding of en itself; likewise ed for the
 //    denominator.
-// 4. The test. Let ad = |den| > 2 ed. The reference's denominator then has den's sign and
-//    magnitude above ad / 2, and with q^ = n / den exactly, |q - q^| <= 2 (en + |q^| ed) / ad.
-//    The fast s = fl(n fl(1/den)) with 2^-1000 <= |s| < 2^30 is within 2.001 u |q^| of q^. So the
-//    reference's s lies within 2.01 (en + |s| ed) / ad + 3.01 u |s| of the fast s. The distance
-//    from s to the nearest multiple of 1/2 is |t - rint(t)| / 2 with t = 2 s, computed exactly
-//    (t exact, rint by the shifted sum exact for |t| < 2^51, the difference exact by Sterbenz's
-//    lemma). The pixel is certain when
-//        |t - rint(t)| ad > 4.1 (en + |s| ed) + 8 u |s| ad,
+// 4. The test, per chunk of columns i0..i1. den = fl(d0 + fl(d1 i)) is monotone in i, so when it
+//    has one sign at both ends, ad = |den| >= adMin = the smaller end value on the whole chunk;
+//    en and ed grow with i, so enMax and edMax at i1 bound them. With 2 edMax < adMin the
+//    reference's denominator has den's sign and magnitude above ad / 2, and with q^ = n / den
+//    exactly, |q - q^| <= 2 (en + |q^| ed) / ad. The fast s = fl(n fl(1/den)) with
+//    2^-1000 <= |s| < 2^30 is within 2.001 u |q^| of q^ (no underflow). So the reference's s lies
+//    within 2.01 (enMax + |s| edMax) / adMin + 3.01 u |s| of the fast s. The distance from s to the
+//    nearest multiple of 1/2 is |t - rint(t)| / 2 with t = 2 s, computed exactly (t exact, rint by
+//    the shifted sum exact for |t| < 2^51, the difference exact by Sterbenz's lemma). The pixel is
+//    certain when
+//        |t - rint(t)| > c0 + c1 |s|,  c0 = max(4.1 enMax / adMin, 2^-1020),  c1 = 4.1 edMax / adMin + 8 u,
 //    evaluated in double; the factors 4.1 and 8 over the needed 4.02 and 6.02 cover the rounding
-//    of the evaluation (the right side is at least 2^-998, so underflow cannot matter).
+//    of c0, c1 and of the test.
 // 5. Consequences for a pixel certain on both axes: each reference coordinate lies in the open
 //    interval between the two multiples of 1/2 around the fast one, where rounding to nearest (ties
 //    to even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
@@ -62,18 +66,24 @@ constexpr double kLargestScale = 0x1p900;       // keeps every value of a usable
 constexpr double kLargestPosition = 0x1p30;     // keeps positions exact in int32 and rint exact
 constexpr double kSmallestPosition = 0x1p-1000;  // keeps the fast quotient free of underflow
 constexpr double kRoundingShift = 0x1.8p52;     // (t + shift) - shift = rint(t) for |t| < 2^51
+constexpr double kSmallestBound = 0x1p-1020;    // keeps the chunk's bound clear of underflow
 
 double Stored(Extended value) { return static_cast<double>(value); }
 
-// Whether position s, with numerator radius en, denominator radius ed and |denominator| ad, is
-// certain (step 4 above). False for NaN and infinities.
-inline bool Certain(double s, double en, double ed, double ad) {
+// Whether position s is certain under the chunk's bound c0 + c1 |s| (step 4 above). False for
+// NaN and infinities.
+inline bool Certain(double s, double c0, double c1) {
     const double as = std::fabs(s);
     const double t = 2 * s;
     const double twiceDistance = std::fabs(t - ((t + kRoundingShift) - kRoundingShift));
-    return (as < kLargestPosition) & (as >= kSmallestPosition) &
-           (twiceDistance * ad > 4.1 * (en + as * ed) + 8 * kUnit * as * ad);
+    return (as < kLargestPosition) & (as >= kSmallestPosition) & (twiceDistance > c0 + c1 * as);
 }
+
+// The constant and the slope of a chunk's bound, from the numerator's and the denominator's
+// largest radius and the denominator's smallest magnitude.
+struct TChunkBound {
+    double c0x = 0, c0y = 0, c1 = 0;
+};
 
 }  // namespace
 
@@ -116,18 +126,16 @@ TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width)
 // One clone per instruction set: the loop is the same arithmetic lane by lane, so every clone
 // gives the same bits.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-void MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
+static void MapCertainColumns(const TRowMapping& row, const TChunkBound& bound, int32_t firstColumn, int count,
+                              TChunkPositions& out) {
     const TRowMapping r = row;
+    const TChunkBound b = bound;
     for (int k = 0; k < count; ++k) {
         const double i = static_cast<double>(firstColumn + k);
-        const double den = r.d0 + r.d1 * i;
-        const double reciprocal = 1.0 / den;
+        const double reciprocal = 1.0 / (r.d0 + r.d1 * i);
         const double sx = (r.nx0 + r.nx1 * i) * reciprocal;
         const double sy = (r.ny0 + r.ny1 * i) * reciprocal;
-        const double ad = std::fabs(den);
-        const double ed = r.ed0 + r.ed1 * i;
-        const bool certain = (2 * ed < ad) & Certain(sx, r.enx0 + r.enx1 * i, ed, ad) &
-                             Certain(sy, r.eny0 + r.eny1 * i, ed, ad);
+        const bool certain = Certain(sx, b.c0x, b.c1) & Certain(sy, b.c0y, b.c1);
         const double x = certain ? sx : 0.0;
         const double y = certain ? sy : 0.0;
         out.xr[k] = static_cast<int32_t>((x + kRoundingShift) - kRoundingShift);
@@ -136,6 +144,23 @@ void MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPosi
         out.yt[k] = static_cast<int32_t>(y);
         out.certain[k] = certain;
     }
+}
+
+bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
+    const double first = firstColumn;
+    const double last = static_cast<double>(firstColumn + count - 1);
+    const double denFirst = row.d0 + row.d1 * first;
+    const double denLast = row.d0 + row.d1 * last;
+    if (!((denFirst > 0 && denLast > 0) || (denFirst < 0 && denLast < 0))) return false;
+    const double adMin = std::min(std::fabs(denFirst), std::fabs(denLast));
+    const double edMax = row.ed0 + row.ed1 * last;
+    if (!(2 * edMax < adMin)) return false;
+    TChunkBound bound;
+    bound.c0x = std::max(4.1 * (row.enx0 + row.enx1 * last) / adMin, kSmallestBound);
+    bound.c0y = std::max(4.1 * (row.eny0 + row.eny1 * last) / adMin, kSmallestBound);
+    bound.c1 = 4.1 * edMax / adMin + 8 * kUnit;
+    MapCertainColumns(row, bound, firstColumn, count, out);
+    return true;
 }
 
 }  // namespace imgrectify

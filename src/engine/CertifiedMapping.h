@@ -25,7 +25,7 @@ struct TRowMapping {
 // Row j of an output picture of the given width (at least 1).
 TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width);
 
-inline constexpr int kChunkColumns = 256;
+inline constexpr int kChunkColumns = 128;
 
 // Rounded and truncated source positions of up to kChunkColumns consecutive output pixels.
 // Where certain[k] is 0 the four integers are 0 and mean nothing.
@@ -37,9 +37,11 @@ struct TChunkPositions {
     int32_t certain[kChunkColumns];
 };
 
-// Positions of columns firstColumn .. firstColumn + count - 1 (count <= kChunkColumns) of a usable
-// row. For every k with certain[k] = 1, (xr[k], xt[k], yr[k], yt[k]) equals
-// MapPixelExact(mapping, firstColumn + k, j) and that evaluation raises no error.
-void MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out);
+// Positions of columns firstColumn .. firstColumn + count - 1 (1 <= count <= kChunkColumns) of a
+// usable row. Returns false when the chunk cannot be certified as a whole (its denominator comes
+// near zero); out then means nothing. Otherwise, for every k with certain[k] = 1,
+// (xr[k], xt[k], yr[k], yt[k]) equals MapPixelExact(mapping, firstColumn + k, j) and that
+// evaluation raises no error.
+bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out);
 
 }  // namespace imgrectify

@@ -12,46 +12,45 @@ namespace imgrectify {
 
 namespace {
 
-// Rows handed out at a time: few enough to balance the threads, enough to keep the handing out
-// off the profile.
-constexpr int32_t kRowsPerClaim = 4;
-
 // The first failure one thread met.
-struct TRowFailure {
-    int32_t row = INT32_MAX;
+struct TBandFailure {
+    int32_t band = INT32_MAX;
     std::exception_ptr error;
 };
 
-class TRowDispenser {
+class TBandDispenser {
 public:
-    TRowDispenser(int32_t height, const std::function<void(int32_t)>& doRow)
-        : height_(height), doRow_(doRow) {}
+    TBandDispenser(int32_t height, int32_t rowsPerBand, const std::function<void(int32_t, int32_t)>& doBand)
+        : height_(height), rowsPerBand_(rowsPerBand), doBand_(doBand) {}
 
-    // Works until the rows run out or a row at or before the current claim has failed.
-    void Work(TRowFailure& failure) {
+    int32_t BandEnd(int32_t band) const {
+        return static_cast<int32_t>(std::min<int64_t>(height_, (int64_t{band} + 1) * rowsPerBand_));
+    }
+
+    // Works until the bands run out or a band before the next one has failed.
+    void Work(TBandFailure& failure) {
         for (;;) {
-            const int32_t first = next_.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
-            if (first >= height_) return;
-            const int32_t end = std::min(height_, first + kRowsPerClaim);
-            for (int32_t j = first; j < end; ++j) {
-                // Claims grow, so once one row lies beyond a failure every later one does too.
-                if (j > firstFailure_.load(std::memory_order_relaxed)) return;
-                try {
-                    doRow_(j);
-                } catch (...) {
-                    failure = {j, std::current_exception()};
-                    int32_t seen = firstFailure_.load(std::memory_order_relaxed);
-                    while (j < seen && !firstFailure_.compare_exchange_weak(seen, j)) {
-                    }
-                    return;
+            const int32_t band = next_.fetch_add(1, std::memory_order_relaxed);
+            if (int64_t{band} * rowsPerBand_ >= height_) return;
+            // Bands are handed out in increasing order, so once one lies beyond a failure every
+            // later one does too.
+            if (band > firstFailure_.load(std::memory_order_relaxed)) return;
+            try {
+                doBand_(band * rowsPerBand_, BandEnd(band));
+            } catch (...) {
+                failure = {band, std::current_exception()};
+                int32_t seen = firstFailure_.load(std::memory_order_relaxed);
+                while (band < seen && !firstFailure_.compare_exchange_weak(seen, band)) {
                 }
+                return;
             }
         }
     }
 
 private:
     const int32_t height_;
-    const std::function<void(int32_t)>& doRow_;
+    const int32_t rowsPerBand_;
+    const std::function<void(int32_t, int32_t)>& doBand_;
     std::atomic<int32_t> next_{0};
     std::atomic<int32_t> firstFailure_{INT32_MAX};
 };
@@ -83,14 +82,17 @@ int RowThreadCount(int requested, int32_t width, int32_t height) {
     return std::max(1, static_cast<int>(std::min<int64_t>(threads, height)));
 }
 
-void ForEachRow(int32_t height, int threads, const std::function<void(int32_t)>& doRow,
-                const std::function<void(int32_t)>& clearRow) {
+void ForEachBand(int32_t height, int32_t rowsPerBand, int threads,
+                 const std::function<void(int32_t, int32_t)>& doBand,
+                 const std::function<void(int32_t)>& clearRow) {
+    rowsPerBand = std::max(rowsPerBand, 1);
     if (threads <= 1) {
-        for (int32_t j = 0; j < height; ++j) doRow(j);
+        for (int32_t first = 0; first < height; first += rowsPerBand)
+            doBand(first, static_cast<int32_t>(std::min<int64_t>(height, int64_t{first} + rowsPerBand)));
         return;
     }
-    TRowDispenser dispenser(height, doRow);
-    std::vector<TRowFailure> failures(static_cast<size_t>(threads));
+    TBandDispenser dispenser(height, rowsPerBand, doBand);
+    std::vector<TBandFailure> failures(static_cast<size_t>(threads));
     {
         std::vector<std::thread> helpers;
         helpers.reserve(failures.size() - 1);
@@ -99,15 +101,15 @@ void ForEachRow(int32_t height, int threads, const std::function<void(int32_t)>&
             try {
                 helpers.emplace_back([&dispenser, &failure = failures[t]] { dispenser.Work(failure); });
             } catch (const std::system_error&) {
-                break;  // the threads there are share the rows
+                break;  // the threads there are share the bands
             }
         }
         dispenser.Work(failures[0]);
     }
     const auto first = std::min_element(failures.begin(), failures.end(),
-                                        [](const TRowFailure& a, const TRowFailure& b) { return a.row < b.row; });
+                                        [](const TBandFailure& a, const TBandFailure& b) { return a.band < b.band; });
     if (!first->error) return;
-    for (int32_t j = first->row + 1; j < height; ++j) clearRow(j);
+    for (int32_t j = dispenser.BandEnd(first->band); j < height; ++j) clearRow(j);
     std::rethrow_exception(first->error);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Splitting the rows of an output picture across threads.
+// Splitting the rows of an output picture across threads, in bands of consecutive rows.
 #include <cstdint>
 #include <functional>
 
@@ -14,13 +14,15 @@ inline constexpr int64_t kSingleThreadPixels = int64_t{1} << 18;
 // kMaxRowThreads); a positive count is taken as it is. Never more threads than rows.
 int RowThreadCount(int requested, int32_t width, int32_t height);
 
-// Runs doRow(j) for every row j = 0..height-1 on `threads` threads (the calling one among them),
-// rows handed out in increasing order. An exception ends the work at the first row, in row order,
-// whose doRow throws; rows after it are then handed to clearRow (which must not throw), so that
-// exactly the work of the rows before it and the part of that row done before the throw remains,
-// as a single thread would have left it; then that exception is rethrown. Threads working on
-// earlier rows finish them first, since one of them may fail earlier in row order.
-void ForEachRow(int32_t height, int threads, const std::function<void(int32_t)>& doRow,
-                const std::function<void(int32_t)>& clearRow);
+// Runs doBand(first, end) for the bands [0, n), [n, 2n), ... of rows 0..height-1
+// (n = rowsPerBand, the last band possibly shorter) on `threads` threads, the calling one among
+// them, bands handed out in increasing order. A doBand that throws must leave its rows as doing
+// them one after the other would have: the rows before the failing one done, the failing one
+// done up to where it failed, the rest untouched. The first band, in row order, that throws
+// decides: the bands before it are completed, the rows after it handed to clearRow (which must
+// not throw) so that no later work remains, and its exception is rethrown.
+void ForEachBand(int32_t height, int32_t rowsPerBand, int threads,
+                 const std::function<void(int32_t, int32_t)>& doBand,
+                 const std::function<void(int32_t)>& clearRow);
 
 }  // namespace imgrectify

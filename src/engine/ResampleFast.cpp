@@ -1,9 +1,11 @@
 #include "engine/ResampleFast.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/CertifiedMapping.h"
+#include "engine/DirectPixels.h"
 #include "engine/ParallelRows.h"
 #include "engine/RowSampler.h"
 #include "picture/Bitmap.h"
@@ -12,69 +14,200 @@ namespace imgrectify {
 
 namespace {
 
-// Pixels between a prefetch and the read it prepares.
-constexpr int kPrefetchDistance = 24;
+// Output rows are worked in bands of this many rows, column chunk by column chunk: the source
+// positions of one chunk of a band form a compact patch of the source, which the caches and the
+// hardware prefetchers serve far better than the long diagonal strip one whole row crosses.
+constexpr int32_t kBandRows = 16;
 
-// Row j with the reference evaluation of every pixel.
+// Output pixel (i, j) the careful way: the reference evaluation of its position (which raises
+// the reference's error) and the sampler's checked reads.
 template <class Sampler>
-void ResampleRowReference(const Sampler& sampler, const TMapping& mapping, int32_t j, int32_t width,
-                          uint8_t* outRow) {
-    for (int32_t i = 0; i < width; ++i)
-        StoreRowColor(outRow + 3 * static_cast<size_t>(i), SampleRowColor(sampler, MapPixelExact(mapping, i, j)));
+void ResamplePixelReference(const Sampler& sampler, const TMapping& mapping, int32_t i, int32_t j, uint8_t* out) {
+    StoreRowColor(out, SampleRowColor(sampler, MapPixelExact(mapping, i, j)));
 }
 
 template <class Sampler>
-void ResampleRowCertified(const Sampler& sampler, const TMapping& mapping, int32_t j, int32_t width,
-                          uint8_t* outRow) {
-    const TRowMapping row = PrepareRowMapping(mapping, j, width);
-    if (!row.usable) {
-        ResampleRowReference(sampler, mapping, j, width, outRow);
-        return;
+void ResampleColumnsReference(const Sampler& sampler, const TMapping& mapping, int32_t j, int32_t first,
+                              int32_t end, uint8_t* outRow) {
+    for (int32_t i = first; i < end; ++i)
+        ResamplePixelReference(sampler, mapping, i, j, outRow + 3 * static_cast<size_t>(i));
+}
+
+// A kernel resamples one chunk of one row in two steps: Prepare finds the source positions (it
+// never raises), Emit samples and writes the pixels (it raises where the reference does). The band
+// prepares the next row's chunk before it emits the current one, so that a kernel can ask for the
+// next source bytes while the current ones are worked on.
+
+// Any source format, through its sampler at the certified positions.
+template <class Sampler>
+class TSamplerKernel {
+public:
+    struct TPrepared {
+        bool certified = false;
+        TChunkPositions positions;
+    };
+
+    TSamplerKernel(const Sampler& sampler, const TMapping& mapping) : sampler_(sampler), mapping_(mapping) {}
+
+    void Prepare(const TRowMapping& row, int32_t first, int count, TPrepared& prepared) const {
+        prepared.certified = row.usable && MapChunk(row, first, count, prepared.positions);
     }
-    TChunkPositions chunk;
-    for (int32_t first = 0; first < width; first += kChunkColumns) {
-        const int count = static_cast<int>(std::min<int32_t>(kChunkColumns, width - first));
-        MapChunk(row, first, count, chunk);
+
+    void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, int32_t /*width*/,
+              uint8_t* outRow) const {
+        if (!prepared.certified)
+            return ResampleColumnsReference(sampler_, mapping_, j, first, first + count, outRow);
+        const TChunkPositions& p = prepared.positions;
         uint8_t* out = outRow + 3 * static_cast<size_t>(first);
         for (int k = 0; k < count; ++k, out += 3) {
-            if (const int ahead = k + kPrefetchDistance; ahead < count) {
-                sampler.Prefetch(chunk.xr[ahead], chunk.yr[ahead]);
-                sampler.Prefetch(chunk.xt[ahead], chunk.yt[ahead]);
-            }
-            const TSourcePosition p = chunk.certain[k]
-                                          ? TSourcePosition{chunk.xr[k], chunk.xt[k], chunk.yr[k], chunk.yt[k]}
-                                          : MapPixelExact(mapping, first + k, j);
-            StoreRowColor(out, SampleRowColor(sampler, p));
+            if (p.certain[k])
+                StoreRowColor(out, SampleRowColor(sampler_, {p.xr[k], p.xt[k], p.yr[k], p.yt[k]}));
+            else
+                ResamplePixelReference(sampler_, mapping_, first + k, j, out);
         }
     }
+
+private:
+    const Sampler& sampler_;
+    const TMapping& mapping_;
+};
+
+// pf24bit, pf32bit and pfDevice sources with pixels, read by byte offset.
+class TDirectKernel {
+public:
+    struct TPrepared {
+        bool certified = false;
+        TChunkPositions positions;
+        TChunkOffsets offsets;
+    };
+
+    TDirectKernel(const TBitmap& source, const TMapping& mapping)
+        : sampler_(source), layout_(DirectLayoutOf(source)), pixels_(source.ConstBits()), mapping_(mapping) {}
+
+    // Also asks the cache for the chunk's source bytes: one output row's positions run diagonally
+    // through the source, a pattern the hardware prefetchers do not foresee. Every fourth pixel
+    // suffices, since a cache line holds more than four consecutive samples of a source row.
+    void Prepare(const TRowMapping& row, int32_t first, int count, TPrepared& prepared) const {
+        prepared.certified = row.usable && MapChunk(row, first, count, prepared.positions);
+        if (!prepared.certified) return;
+        LocateChunk(layout_, prepared.positions, count, prepared.offsets);
+        for (int k = 0; k < count; k += 4) {
+            __builtin_prefetch(pixels_ + prepared.offsets.first[k]);
+            __builtin_prefetch(pixels_ + prepared.offsets.second[k]);
+        }
+    }
+
+    void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, int32_t width,
+              uint8_t* outRow) const {
+        if (!prepared.certified)
+            return ResampleColumnsReference(sampler_, mapping_, j, first, first + count, outRow);
+        const TChunkOffsets& offsets = prepared.offsets;
+        // All but the row's last pixel are stored as four bytes; the fourth, zero, lands on the
+        // next pixel of the row, which is stored after it.
+        const int wide = first + count == width ? count - 1 : count;
+        uint8_t* out = outRow + 3 * static_cast<size_t>(first);
+        for (int k = 0; k < wide; ++k, out += 3) {
+            if (offsets.fast[k]) {
+                const uint32_t c = DirectColor(pixels_, offsets, k);
+                std::memcpy(out, &c, 4);
+            } else {
+                ResamplePixelReference(sampler_, mapping_, first + k, j, out);
+            }
+        }
+        if (wide < count) {
+            if (offsets.fast[wide]) StoreRowColor(out, DirectColor(pixels_, offsets, wide));
+            else ResamplePixelReference(sampler_, mapping_, first + wide, j, out);
+        }
+    }
+
+private:
+    TDirectSampler sampler_;
+    TDirectLayout layout_;
+    const uint8_t* pixels_;
+    const TMapping& mapping_;
+};
+
+template <class Kernel>
+class TBandResampler {
+public:
+    TBandResampler(const Kernel& kernel, const TMapping& mapping, TBitmap& output)
+        : kernel_(kernel),
+          mapping_(mapping),
+          width_(output.Width()),
+          bits_(output.Bits()),
+          stride_(output.Stride()) {}
+
+    // Rows first..end-1, chunk-major. Should a pixel fail, the band is cleared and done again
+    // row-major, which stops at the first failing pixel in row order and leaves the band as the
+    // reference would.
+    void Band(int32_t first, int32_t end) const {
+        std::array<TRowMapping, kBandRows> rows;
+        for (int32_t j = first; j < end; ++j) rows[static_cast<size_t>(j - first)] = PrepareRowMapping(mapping_, j, width_);
+        const auto row = [&](int32_t j) -> const TRowMapping& { return rows[static_cast<size_t>(j - first)]; };
+        typename Kernel::TPrepared prepared[2];
+        try {
+            for (int32_t column = 0; column < width_; column += kChunkColumns) {
+                const int count = static_cast<int>(std::min<int32_t>(kChunkColumns, width_ - column));
+                kernel_.Prepare(row(first), column, count, prepared[0]);
+                for (int32_t j = first; j < end; ++j) {
+                    const auto& current = prepared[(j - first) % 2];
+                    if (j + 1 < end) kernel_.Prepare(row(j + 1), column, count, prepared[(j + 1 - first) % 2]);
+                    kernel_.Emit(current, j, column, count, width_, Row(j));
+                }
+            }
+        } catch (...) {
+            for (int32_t j = first; j < end; ++j) ClearRow(j);
+            for (int32_t j = first; j < end; ++j) {
+                for (int32_t column = 0; column < width_; column += kChunkColumns) {
+                    const int count = static_cast<int>(std::min<int32_t>(kChunkColumns, width_ - column));
+                    kernel_.Prepare(row(j), column, count, prepared[0]);
+                    kernel_.Emit(prepared[0], j, column, count, width_, Row(j));
+                }
+            }
+        }
+    }
+
+    void ClearRow(int32_t j) const { std::memset(Row(j), 0, 3 * static_cast<size_t>(width_)); }
+
+private:
+    uint8_t* Row(int32_t j) const { return bits_ + stride_ * static_cast<size_t>(j); }
+
+    const Kernel& kernel_;
+    const TMapping& mapping_;
+    int32_t width_;
+    uint8_t* bits_;
+    size_t stride_;
+};
+
+template <class Kernel>
+void ResampleWith(const Kernel& kernel, const TMapping& mapping, TBitmap& output, int threadCount) {
+    const TBandResampler<Kernel> resampler(kernel, mapping, output);
+    ForEachBand(
+        output.Height(), kBandRows, RowThreadCount(threadCount, output.Width(), output.Height()),
+        [&](int32_t first, int32_t end) { resampler.Band(first, end); },
+        [&](int32_t j) { resampler.ClearRow(j); });
 }
 
 template <class Sampler>
-void ResampleWith(const Sampler& sampler, const TMapping& mapping, TBitmap& output, int threadCount) {
-    const int32_t width = output.Width();
-    const int32_t height = output.Height();
-    uint8_t* bits = output.Bits();
-    const size_t stride = output.Stride();
-    const auto rowStart = [bits, stride](int32_t j) { return bits + stride * static_cast<size_t>(j); };
-    ForEachRow(
-        height, RowThreadCount(threadCount, width, height),
-        [&](int32_t j) { ResampleRowCertified(sampler, mapping, j, width, rowStart(j)); },
-        [&](int32_t j) { std::memset(rowStart(j), 0, 3 * static_cast<size_t>(width)); });
+void ResampleBySampler(const Sampler& sampler, const TMapping& mapping, TBitmap& output, int threadCount) {
+    ResampleWith(TSamplerKernel<Sampler>(sampler, mapping), mapping, output, threadCount);
 }
 
 }  // namespace
 
 void ResamplePicture(const TBitmap& source, const TMapping& mapping, TBitmap& output, int threadCount) {
     if (output.Width() == 0 || output.Height() == 0) return;
+    // An empty source has no bytes to load: every read is white, through the checked sampler.
+    if (source.Empty()) return ResampleBySampler(TDirectSampler(source), mapping, output, threadCount);
     switch (source.PixelFormat()) {
-        case TPixelFormat::pf24bit: return ResampleWith(TSampler24(source), mapping, output, threadCount);
+        case TPixelFormat::pf24bit:
         case TPixelFormat::pf32bit:
-        case TPixelFormat::pfDevice: return ResampleWith(TSampler32(source), mapping, output, threadCount);
-        case TPixelFormat::pf1bit: return ResampleWith(TPaletteSampler<1>(source), mapping, output, threadCount);
-        case TPixelFormat::pf4bit: return ResampleWith(TPaletteSampler<4>(source), mapping, output, threadCount);
-        case TPixelFormat::pf8bit: return ResampleWith(TPaletteSampler<8>(source), mapping, output, threadCount);
+        case TPixelFormat::pfDevice: return ResampleWith(TDirectKernel(source, mapping), mapping, output, threadCount);
+        case TPixelFormat::pf1bit: return ResampleBySampler(TPaletteSampler<1>(source), mapping, output, threadCount);
+        case TPixelFormat::pf4bit: return ResampleBySampler(TPaletteSampler<4>(source), mapping, output, threadCount);
+        case TPixelFormat::pf8bit: return ResampleBySampler(TPaletteSampler<8>(source), mapping, output, threadCount);
         case TPixelFormat::pf15bit:
-        case TPixelFormat::pf16bit: return ResampleWith(TSampler16(source), mapping, output, threadCount);
+        case TPixelFormat::pf16bit: return ResampleBySampler(TSampler16(source), mapping, output, threadCount);
     }
 }
 

@@ -34,15 +34,8 @@ public:
         : bits_(source.ConstBits()),
           stride_(source.Stride()),
           width_(static_cast<uint32_t>(source.Width())),
-          height_(static_cast<uint32_t>(source.Height())),
-          bitsPerPixel_(BitsPerPixel(source.PixelFormat())) {}
+          height_(static_cast<uint32_t>(source.Height())) {}
 
-    // Asks the cache for the bytes of pixel (x, y) ahead of its Read: the positions of one output
-    // row run diagonally through the source rows, a pattern the hardware does not foresee.
-    void Prefetch(int32_t x, int32_t y) const {
-        if (const uint8_t* row = RowOf(x, y))
-            __builtin_prefetch(row + static_cast<size_t>(x) * static_cast<size_t>(bitsPerPixel_) / 8);
-    }
 
 protected:
     // Row y of a position already known to be inside, or nullptr for a position outside.
@@ -56,30 +49,22 @@ private:
     size_t stride_;
     uint32_t width_;
     uint32_t height_;
-    int bitsPerPixel_;
 };
 
-class TSampler24 : public TSourceRows {
+// pf24bit, pf32bit and pfDevice: the blue, green and red bytes held; a fourth byte is not colour.
+class TDirectSampler : public TSourceRows {
 public:
-    using TSourceRows::TSourceRows;
+    explicit TDirectSampler(const TBitmap& source)
+        : TSourceRows(source), bytesPerPixel_(static_cast<size_t>(BitsPerPixel(source.PixelFormat()) / 8)) {}
     TRowColor Read(int32_t x, int32_t y) const {
         const uint8_t* row = RowOf(x, y);
         if (!row) return kRowWhite;
-        const uint8_t* p = row + 3 * static_cast<size_t>(x);
+        const uint8_t* p = row + bytesPerPixel_ * static_cast<size_t>(x);
         return p[0] | (TRowColor{p[1]} << 8) | (TRowColor{p[2]} << 16);
     }
-};
 
-// pf32bit and pfDevice: the blue, green and red bytes held; the fourth byte is not colour.
-class TSampler32 : public TSourceRows {
-public:
-    using TSourceRows::TSourceRows;
-    TRowColor Read(int32_t x, int32_t y) const {
-        const uint8_t* row = RowOf(x, y);
-        if (!row) return kRowWhite;
-        const uint8_t* p = row + 4 * static_cast<size_t>(x);
-        return p[0] | (TRowColor{p[1]} << 8) | (TRowColor{p[2]} << 16);
-    }
+private:
+    size_t bytesPerPixel_;
 };
 
 // pf1bit, pf4bit, pf8bit through the palette; the leftmost pixel in the most significant bits.

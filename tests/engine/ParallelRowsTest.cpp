@@ -1,5 +1,5 @@
-// Rows across threads: every row done once, and after a failure exactly the rows before the
-// first failing one (in row order) keep their work, whatever the threads did meanwhile.
+// Bands of rows across threads: every band done once, and after a failure exactly the bands
+// before the first failing one (in row order) keep their work, whatever the threads did meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,47 +14,57 @@
 namespace imgrectify {
 namespace {
 
-// Rows as counters: doRow adds one, clearRow resets to zero.
+// Rows as counters: a band adds one to each of its rows, clearRow resets a row to zero.
 struct TRowLog {
     explicit TRowLog(int height) : done(static_cast<size_t>(height)) {}
     std::vector<std::atomic<int>> done;
+    void Add(int32_t first, int32_t end) {
+        for (int32_t j = first; j < end; ++j) done[static_cast<size_t>(j)]++;
+    }
 };
 
 TEST(ParallelRows, EveryRowOnceOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 3, 8}) {
         for (int height : {0, 1, 5, 103}) {
-            TRowLog log(height);
-            ForEachRow(
-                height, threads, [&](int32_t j) { log.done[static_cast<size_t>(j)]++; },
-                [&](int32_t j) { log.done[static_cast<size_t>(j)] = 0; });
-            for (int j = 0; j < height; ++j) EXPECT_EQ(log.done[static_cast<size_t>(j)], 1) << threads << " " << j;
+            for (int rowsPerBand : {1, 4, 16}) {
+                TRowLog log(height);
+                ForEachBand(
+                    height, rowsPerBand, threads, [&](int32_t first, int32_t end) { log.Add(first, end); },
+                    [&](int32_t j) { log.done[static_cast<size_t>(j)] = 0; });
+                for (int j = 0; j < height; ++j)
+                    EXPECT_EQ(log.done[static_cast<size_t>(j)], 1) << threads << " " << rowsPerBand << " " << j;
+            }
         }
     }
 }
 
-TEST(ParallelRows, TheFirstFailingRowInRowOrderWinsAndLaterRowsAreCleared) {
-    // Rows 40 and 70 fail; row 70 is usually reached first on some thread when row 40 is slow.
+TEST(ParallelRows, TheFirstFailingBandInRowOrderWinsAndLaterRowsAreCleared) {
+    // Bands of 4 rows; the bands holding rows 40 and 70 fail. Band 40 is slow, so with several
+    // threads band 70 fails first in time.
     constexpr int kHeight = 200;
     for (int threads : {1, 2, 3, 5}) {
         TRowLog log(kHeight);
         std::string message;
         try {
-            ForEachRow(
-                kHeight, threads,
-                [&](int32_t j) {
-                    if (j == 70) throw std::runtime_error("row 70");
-                    if (j == 40) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        log.done[40]++;  // part of the row is done before it fails
-                        throw std::runtime_error("row 40");
+            ForEachBand(
+                kHeight, 4, threads,
+                [&](int32_t first, int32_t end) {
+                    if (first == 68) {
+                        log.Add(first, 70);  // a failing band leaves the rows before its failure done
+                        throw std::runtime_error("row 70");
                     }
-                    log.done[static_cast<size_t>(j)]++;
+                    if (first == 40) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        log.Add(40, 41);
+                        throw std::runtime_error("row 41");
+                    }
+                    log.Add(first, end);
                 },
                 [&](int32_t j) { log.done[static_cast<size_t>(j)] = 0; });
         } catch (const std::runtime_error& e) {
             message = e.what();
         }
-        EXPECT_EQ(message, "row 40") << threads;
+        EXPECT_EQ(message, "row 41") << threads;
         for (int j = 0; j < kHeight; ++j)
             EXPECT_EQ(log.done[static_cast<size_t>(j)], j <= 40 ? 1 : 0) << threads << " row " << j;
     }

@@ -147,8 +147,11 @@ TMapping QuadMapping(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int width, int 
 std::vector<TCase> OutlineCases(std::mt19937& random, int sourceWidth, int sourceHeight) {
     std::vector<TCase> cases;
     std::uniform_int_distribution<int> size(1, 40);
+    int count = 0;
     const auto add = [&](const std::string& name, TPoint p1, TPoint p2, TPoint p3, TPoint p4) {
-        const int w = size(random), h = size(random);
+        // Now and then an output wider than one chunk of columns.
+        const int w = ++count % 8 == 0 ? 2 * kChunkColumns + size(random) : size(random);
+        const int h = size(random);
         try {
             cases.push_back({name, QuadMapping(p1, p2, p3, p4, w, h), w, h});
         } catch (const EMathError&) {
@@ -280,14 +283,24 @@ TEST(ResampleDifferential, HalfStepsOnEveryFormat) {
 }
 
 TEST(ResampleDifferential, FailureInALaterRowKeepsExactlyThePixelsBeforeIt) {
-    // m2 = m3 = 0, m5 = 1, m8 = 37: the denominator -m1 (j - 37) vanishes on row 37, whose
-    // numerators do not (division by zero) or do (invalid operation) at its first pixel.
     std::mt19937 random(11);
-    const TBitmap source = SourcePicture(TPixelFormat::pf24bit, 64, 64, random);
-    for (double m7 : {5.0, 37.0}) {
-        TCase c{"row 37, m7 " + std::to_string(m7), {}, 50, 120};
-        c.mapping.m = {0, 1.5, 0, 0, 0.25, 1, 3, m7, 37};
-        ASSERT_EQ(FirstFailingPixel(c.mapping, c.width, c.height), 37 * 50);
+    for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit}) {
+        const TBitmap source = SourcePicture(format, 64, 64, random);
+        // m2 = m3 = 0, m5 = 1, m8 = 37: the denominator -m1 (j - 37) vanishes on row 37, whose
+        // numerators do not (division by zero) or do (invalid operation) at its first pixel.
+        for (int width : {50, 300}) {
+            for (double m7 : {5.0, 37.0}) {
+                TCase c{"row 37, m7 " + std::to_string(m7), {}, width, 120};
+                c.mapping.m = {0, 1.5, 0, 0, 0.25, 1, 3, m7, 37};
+                ASSERT_EQ(FirstFailingPixel(c.mapping, c.width, c.height), 37 * width);
+                ExpectSameAsReference(source, c);
+            }
+        }
+        // The denominator 337 - i - j first vanishes at the last pixel of row 38, in the row's
+        // third chunk of columns and in the middle of a band of rows.
+        TCase c{"pixel 299 of row 38", {}, 300, 64};
+        c.mapping.m = {0, 337, 0, 1, -1, 0, 0.5, 0.25, 1};
+        ASSERT_EQ(FirstFailingPixel(c.mapping, c.width, c.height), 38 * 300 + 299);
         ExpectSameAsReference(source, c);
     }
 }
@@ -315,7 +328,7 @@ TEST(CertifiedMapping, CertainPositionsAreTheReferencePositions) {
             TChunkPositions chunk;
             for (int first = 0; first < c.width; first += kChunkColumns) {
                 const int count = std::min(kChunkColumns, c.width - first);
-                MapChunk(row, first, count, chunk);
+                if (!MapChunk(row, first, count, chunk)) continue;
                 for (int k = 0; k < count; ++k) {
                     if (!chunk.certain[k]) continue;
                     ++certain;
@@ -340,8 +353,8 @@ TEST(CertifiedMapping, AnOrdinaryOutlineIsAlmostEntirelyCertain) {
         TChunkPositions chunk;
         for (int first = 0; first < 3603; first += kChunkColumns) {
             const int count = std::min(kChunkColumns, 3603 - first);
-            MapChunk(row, first, count, chunk);
-            for (int k = 0; k < count; ++k) certain += chunk.certain[k];
+            if (MapChunk(row, first, count, chunk))
+                for (int k = 0; k < count; ++k) certain += chunk.certain[k];
             total += count;
         }
     }
