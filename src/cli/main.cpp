@@ -16,8 +16,9 @@ namespace {
 int RunCommand(const TCliCommand& command) {
     switch (command.verb) {
         case TCliVerb::Help:
-            std::fputs(HelpText(), stdout);
             std::fputs(UsageText(), stdout);
+            std::fputs("\n", stdout);
+            std::fputs(HelpText(), stdout);
             return kExitSuccess;
         case TCliVerb::Version:
             std::printf("imgrectify-cli %s\n", IMGRECTIFY_VERSION);
