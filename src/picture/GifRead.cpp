@@ -30,6 +30,13 @@ struct TMemorySource {
     size_t position = 0;
 };
 
+// An LZW code takes at least 3 bits and stands for at most 4096 pixels: a frame with more pixels
+// than the rest of the file could encode is refused before memory is taken for it.
+bool DataCanHoldPixels(const TMemorySource& source, uint64_t pixels) {
+    const uint64_t codes = (source.file.size() - source.position) * 8 / 3;
+    return pixels <= codes * 4096;
+}
+
 int ReadFromMemory(GifFileType* gif, GifByteType* target, int length) {
     auto* source = static_cast<TMemorySource*>(gif->UserData);
     const size_t count = std::min(static_cast<size_t>(std::max(length, 0)),
@@ -111,7 +118,7 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     return order;
 }
 
-TFrame ReadFrame(TGifDecoder& decoder) {
+TFrame ReadFrame(TGifDecoder& decoder, const TMemorySource& source) {
     GifFileType* gif = decoder.gif;
     const GifImageDesc& desc = gif->Image;
     TFrame frame{desc.Left, desc.Top, desc.Width, desc.Height, {}, nullptr};
@@ -122,7 +129,9 @@ TFrame ReadFrame(TGifDecoder& decoder) {
     frame.colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     if (frame.colours == nullptr) Refuse("it has no colour map");
 
-    frame.indices.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+    const uint64_t pixels = uint64_t(frame.width) * uint64_t(frame.height);
+    if (!DataCanHoldPixels(source, pixels)) Refuse(ReasonOf(D_GIF_ERR_READ_FAILED));
+    frame.indices.resize(pixels);
     for (const int y : RowOrder(frame.height, desc.Interlace)) {
         decoder.Check(DGifGetLine(gif, &frame.indices[static_cast<size_t>(y) * frame.width], frame.width));
     }
@@ -187,7 +196,7 @@ TBitmap ReadGif(TFileBytes file) {
     const GifFileType& gif = *decoder.gif;
     CheckPictureSize(gif.SWidth, gif.SHeight);
     const int transparent = ReadUpToFirstFrame(decoder);
-    const TFrame frame = ReadFrame(decoder);
+    const TFrame frame = ReadFrame(decoder, source);
     const bool wholeImage = frame.left == 0 && frame.top == 0 && frame.width == gif.SWidth &&
                             frame.height == gif.SHeight;
     if (wholeImage && transparent == NO_TRANSPARENT_COLOR) return PaletteFrame(frame);

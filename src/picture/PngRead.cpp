@@ -16,6 +16,9 @@ namespace {
 
 // No side can be longer than the largest picture has pixels.
 constexpr png_uint_32 kMaxSide = static_cast<png_uint_32>(kMaxPixelCount);
+// Deflate never packs more than 1032 bytes into one: a file smaller than its pixels divided by
+// this cannot hold them, whatever its header says.
+constexpr uint64_t kDeflateMaxRatio = 1032;
 // Ancillary chunks are read into memory whole and kept until the end: bound both.
 constexpr png_uint_32 kMaxAncillaryChunks = 1000;
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} << 20;
@@ -149,6 +152,26 @@ THeader ReadHeader(TPngDecoder& decoder, TMemorySource& source) {
     return header;
 }
 
+int ChannelsOf(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        default: return 1;
+    }
+}
+
+// Refuses a header whose pixels the rest of the file is too small to hold, before any pixel
+// memory is taken for them.
+void CheckDataCanHoldPixels(const THeader& header, const TMemorySource& source) {
+    const uint64_t pixelBits = uint64_t{header.width} * header.height *
+                               static_cast<uint64_t>(ChannelsOf(header.colorType) * header.bitDepth);
+    const uint64_t remaining = source.file.size() - source.position;
+    if (pixelBits / 8 > remaining * kDeflateMaxRatio) {
+        throw Error(Because("the file ends before the image is complete"));
+    }
+}
+
 bool HasAlpha(const THeader& header) {
     // A single transparent palette entry stays an ordinary colour, as does a gray or RGB key.
     return (header.colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
@@ -262,6 +285,7 @@ TBitmap ReadPng(TFileBytes file) {
     TMemorySource source{file, 0, &decoder.errors.errors};
     const THeader header = ReadHeader(decoder, source);
     CheckPictureSize(header.width, header.height);
+    CheckDataCanHoldPixels(header, source);
     const TPixelFormat format = FormatOf(header);
     RequestLayout(decoder, header, format);
 

@@ -115,6 +115,14 @@ TEST(ReadGif, DamagedFilesGiveTheirMessages) {
     std::vector<uint8_t> notGif = good;
     notGif[0] = 'J';
     const std::vector<uint8_t> cutShort(good.begin(), good.end() - 8);
+    // Screen and frame of 4000 x 4000: more pixels than the few bytes of image data can encode.
+    std::vector<uint8_t> moreThanItsData = good;
+    constexpr size_t kFrame = 13 + 12;  // the image descriptor after the 4-colour global table
+    ASSERT_EQ(moreThanItsData[kFrame], ',');
+    for (const size_t at : {size_t{6}, size_t{8}, kFrame + 5, kFrame + 7}) {
+        moreThanItsData[at] = 4000 & 0xFF;
+        moreThanItsData[at + 1] = 4000 >> 8;
+    }
     std::vector<uint8_t> noImage(good.begin(), good.begin() + 13 + 12);
     noImage.push_back(';');
     struct Case { const char* what; std::vector<uint8_t> file; std::string reason; };
@@ -123,6 +131,7 @@ TEST(ReadGif, DamagedFilesGiveTheirMessages) {
         {"index beyond the colour map", WithGlobalTableCutToTwo(good), "a pixel uses a colour beyond its colour map"},
         {"not a GIF", notGif, "Data is not in GIF format"},
         {"cut short", cutShort, "the file ends before its image is complete"},
+        {"more pixels than its data", moreThanItsData, "the file ends before its image is complete"},
         {"no image", noImage, "it holds no image"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.file), "GIF image is not valid (" + c.reason + ")") << c.what;

@@ -52,7 +52,7 @@ TEST(ReadJpeg, ColourFileGivesTwentyFourBitsInBlueGreenRedOrder) {
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pf24bit);
     ASSERT_EQ(picture.Width(), 40);
     ASSERT_EQ(picture.Height(), 30);
-    for (const auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 15}}) {
+    for (const auto& [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 15}}) {
         const uint8_t* source = &spec.samples[(static_cast<size_t>(y) * 40 + x) * 3];
         const TRGBQuad pixel = picture.Pixel(x, y);
         EXPECT_NEAR(pixel.rgbRed, source[0], 8) << x << "," << y;
@@ -253,7 +253,7 @@ TEST(WriteJpeg, BaselineColourFileOfQualityNinety) {
 TEST(WriteJpeg, SamplesGoInAsRedGreenBlue) {
     const TBitmap picture = ColourPicture(40, 40);
     const testfiles::TDecodedJpeg decoded = testfiles::DecodeJpeg(WriteJpeg(picture));
-    for (const auto [x, y] : {std::pair{4, 4}, {30, 10}, {20, 35}}) {
+    for (const auto& [x, y] : {std::pair{4, 4}, {30, 10}, {20, 35}}) {
         const uint8_t* rgb = &decoded.samples[(static_cast<size_t>(y) * 40 + x) * 3];
         const TRGBQuad held = picture.Pixel(x, y);
         EXPECT_NEAR(rgb[0], held.rgbRed, 6);

@@ -157,6 +157,9 @@ TEST(ReadPng, DamagedFilesGiveTheirMessages) {
     testfiles::FixPngCrc(badStream, idat);
     std::vector<uint8_t> tooLarge = good;
     SetIhdr(tooLarge, 100000, 100000, 8);
+    // Within the limit, but far more pixels than 1000 bytes of deflate data can hold.
+    std::vector<uint8_t> moreThanItsData = good;
+    SetIhdr(moreThanItsData, 10000, 10000, 8);
     std::vector<uint8_t> widerThanAnyPicture = good;
     SetIhdr(widerThanAnyPicture, 1u << 29, 1, 8);
 
@@ -170,6 +173,7 @@ TEST(ReadPng, DamagedFilesGiveTheirMessages) {
         {"bit depth 3", badDepth, prefix + "its header (ihdr) is damaged"},
         {"damaged deflate stream", badStream, prefix + "its compressed image data is damaged"},
         {"palette index beyond the palette", MakePng(indexed), prefix + "a pixel refers to a colour its palette does not hold"},
+        {"more pixels than the data can hold", moreThanItsData, prefix + "the file ends before the image is complete"},
         {"more pixels than allowed", tooLarge, "Picture is too large (100000 x 100000)"},
         {"wider than any picture", widerThanAnyPicture, "Picture is too large (536870912 x 1)"},
     };
@@ -246,7 +250,7 @@ TEST(WritePng, ColourPictureIsRgbWithOnlyTheFourChunksAndSubRows) {
 }
 
 TEST(WritePng, StreamIsDeflateLevelSevenWithDefaultSettings) {
-    for (const auto [width, height] : {std::pair{5, 3}, {300, 200}}) {
+    for (const auto& [width, height] : {std::pair{5, 3}, {300, 200}}) {
         const TWritten written = Parse(WritePng(NoisyPicture(width, height, 2)));
         const std::vector<uint8_t> filtered =
             testfiles::Inflate(written.stream, static_cast<size_t>(height) * (3 * width + 1));
