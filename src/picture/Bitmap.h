@@ -114,7 +114,7 @@ private:
     size_t stride_ = 0;
     std::shared_ptr<std::vector<uint8_t>> pixels_;
     std::vector<TRGBQuad> palette_;
-    TColorMasks masks_;
+    TColorMasks masks_ = DefaultMasks(TPixelFormat::pfDevice);
     bool hasBitFields_ = false;
     bool alphaInUse_ = false;
     TBmpFileInfo bmpInfo_;
