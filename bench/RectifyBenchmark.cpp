@@ -111,12 +111,18 @@ void PrintRatio(const MedianKeeper& keeper, const char* label, int threads) {
 
 int main(int argc, char** argv) {
     using namespace imgrectify::bench;
-    // Medians need repetitions; seven unless the command line says otherwise.
+    // Medians need repetitions: nine unless the command line says otherwise, interleaved at
+    // random so that a change in the machine's load falls on both sides of a ratio alike.
     std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (char* a : args) repetitionsGiven |= std::strncmp(a, "--benchmark_repetitions", 23) == 0;
-    static char defaultRepetitions[] = "--benchmark_repetitions=7";
-    if (!repetitionsGiven) args.push_back(defaultRepetitions);
+    const auto given = [&](const char* flag) {
+        for (char* a : args)
+            if (std::strncmp(a, flag, std::strlen(flag)) == 0) return true;
+        return false;
+    };
+    static char defaultRepetitions[] = "--benchmark_repetitions=9";
+    static char defaultInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!given("--benchmark_repetitions")) args.push_back(defaultRepetitions);
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(defaultInterleaving);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;

@@ -36,22 +36,30 @@
 //    exact value. Hence the reference's value lies within en = 8 u S + 2^-1000 of the fast one,
 //    which covers 4.02 u S + 2^-1039 and the rounding of en itself; likewise ed for the
 //    denominator.
-// 4. The test, per chunk of columns i0..i1. den = fl(d0 + fl(d1 i)) is monotone in i, so when it
-//    has one sign at both ends, ad = |den| >= adMin = the smaller end value on the whole chunk;
-//    en and ed grow with i, so enMax and edMax at i1 bound them. With 2 edMax < adMin the
+// 4. The bound, per chunk of columns i0..i1. den = fl(d0 + fl(d1 i)) is monotone in i, so when
+//    it has one sign at both ends, ad = |den| >= adMin = the smaller end value on the whole chunk;
+//    en and ed grow with i, so enMax and edMax at i1 bound them. Let 2 edMax < adMin. Then the
 //    reference's denominator has den's sign and magnitude above ad / 2, and with q^ = n / den
-//    exactly, |q - q^| <= 2 (en + |q^| ed) / ad. The fast s = fl(n fl(1/den)) with
-//    2^-1000 <= |s| < 2^30 is within 2.001 u |q^| of q^ (no underflow). So the reference's s lies
-//    within 2.01 (enMax + |s| edMax) / adMin + 3.01 u |s| of the fast s. The distance from s to the
-//    nearest multiple of 1/2 is |t - rint(t)| / 2 with t = 2 s, computed exactly (t exact, rint by
-//    the shifted sum exact for |t| < 2^51, the difference exact by Sterbenz's lemma). The pixel is
-//    certain when
-//        |t - rint(t)| > c0 + c1 |s|,  c0 = max(4.1 enMax / adMin, 2^-1020),  c1 = 4.1 edMax / adMin + 8 u,
-//    evaluated in double; the factors 4.1 and 8 over the needed 4.02 and 6.02 cover the rounding
-//    of c0, c1 and of the test.
-// 5. Consequences for a pixel certain on both axes: each reference coordinate lies in the open
-//    interval between the two multiples of 1/2 around the fast one, where rounding to nearest (ties
-//    to even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
+//    exactly, |q - q^| <= 2 (en + |q^| ed) / ad. The fast s = fl(n fl(1/den)), if 2^-991 <= |s|,
+//    is within 2.001 u |q^| of q^ (no underflow). So the reference's s lies within
+//        r(s) = 2.01 (enMax + |s| edMax) / adMin + 3.01 u |s| <= (c0 + c1 |s|) / 2,
+//        c0 = max(4.1 enMax / adMin, 2^-990),  c1 = 4.1 edMax / adMin + 8 u,
+//    of the fast s; the same holds for Q = N / D, N and D the exact linear functions of the stored
+//    coefficients (step 3 puts them as close to n and den as the reference's values). Q has no
+//    pole on the chunk, so it is monotone there and |Q| <= Qb = Qe + (c0 + c1 Qe) / 2 with Qe the
+//    larger |s| at the chunk's ends. Hence, for c1 < 1, every fast s of the chunk has
+//    |s| <= Smax = (Qb + c0 / 2) / (1 - c1 / 2), and every pixel is within (c0 + c1 Smax) / 2 of
+//    the reference's.
+//    Factors 4.1 and 8 over the needed 4.02 and 6.02, and the final factor 1 + 2^-20 on Smax,
+//    cover the rounding of these evaluations in double.
+// 5. The test. A chunk is certified when also Smax < 2^30; then every s converts exactly to the
+//    integers it rounds and truncates to. The distance from s to the nearest multiple of 1/2 is
+//    |t - rint(t)| / 2 with t = 2 s, computed exactly (t exact, rint exact, the difference exact
+//    by Sterbenz's lemma). The pixel is certain when |t - rint(t)| > C = c0 + c1 Smax on both
+//    axes (the floor of c0 then also gives |s| > 2^-991).
+// 6. Consequences for a certain pixel: each reference coordinate lies in the open interval
+//    between the two multiples of 1/2 around the fast one, where rounding to nearest (ties to
+//    even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
 //    denominators are nonzero, every stored value is below 2^902, and |q| < 2^30 + 1 is finite and
 //    inside the 64-bit integer range.
 
@@ -61,28 +69,23 @@ namespace {
 
 constexpr double kUnit = 0x1p-53;
 constexpr double kRadius = 8 * kUnit;
-constexpr double kFloor = 0x1p-1000;            // absorbs every underflow
-constexpr double kLargestScale = 0x1p900;       // keeps every value of a usable row finite
-constexpr double kLargestPosition = 0x1p30;     // keeps positions exact in int32 and rint exact
-constexpr double kSmallestPosition = 0x1p-1000;  // keeps the fast quotient free of underflow
-constexpr double kRoundingShift = 0x1.8p52;     // (t + shift) - shift = rint(t) for |t| < 2^51
-constexpr double kSmallestBound = 0x1p-1020;    // keeps the chunk's bound clear of underflow
+constexpr double kFloor = 0x1p-1000;         // absorbs every underflow
+constexpr double kLargestScale = 0x1p900;    // keeps every value of a usable row finite
+constexpr double kLargestPosition = 0x1p30;  // keeps positions exact in int32
+constexpr double kSmallestBound = 0x1p-990;  // keeps the quotient and the bound clear of underflow
 
 double Stored(Extended value) { return static_cast<double>(value); }
 
-// Whether position s is certain under the chunk's bound c0 + c1 |s| (step 4 above). False for
-// NaN and infinities.
-inline bool Certain(double s, double c0, double c1) {
-    const double as = std::fabs(s);
+// Twice the distance from s to the nearest multiple of 1/2.
+inline double TwiceDistanceToHalves(double s) {
     const double t = 2 * s;
-    const double twiceDistance = std::fabs(t - ((t + kRoundingShift) - kRoundingShift));
-    return (as < kLargestPosition) & (as >= kSmallestPosition) & (twiceDistance > c0 + c1 * as);
+    return std::fabs(t - std::nearbyint(t));
 }
 
-// The constant and the slope of a chunk's bound, from the numerator's and the denominator's
-// largest radius and the denominator's smallest magnitude.
+// A certified chunk's tolerances C on the two axes (step 5).
 struct TChunkBound {
-    double c0x = 0, c0y = 0, c1 = 0;
+    double x = 0;
+    double y = 0;
 };
 
 }  // namespace
@@ -135,16 +138,28 @@ static void MapCertainColumns(const TRowMapping& row, const TChunkBound& bound, 
         const double reciprocal = 1.0 / (r.d0 + r.d1 * i);
         const double sx = (r.nx0 + r.nx1 * i) * reciprocal;
         const double sy = (r.ny0 + r.ny1 * i) * reciprocal;
-        const bool certain = Certain(sx, b.c0x, b.c1) & Certain(sy, b.c0y, b.c1);
-        const double x = certain ? sx : 0.0;
-        const double y = certain ? sy : 0.0;
-        out.xr[k] = static_cast<int32_t>((x + kRoundingShift) - kRoundingShift);
-        out.xt[k] = static_cast<int32_t>(x);
-        out.yr[k] = static_cast<int32_t>((y + kRoundingShift) - kRoundingShift);
-        out.yt[k] = static_cast<int32_t>(y);
-        out.certain[k] = certain;
+        out.xr[k] = static_cast<int32_t>(std::nearbyint(sx));
+        out.xt[k] = static_cast<int32_t>(sx);
+        out.yr[k] = static_cast<int32_t>(std::nearbyint(sy));
+        out.yt[k] = static_cast<int32_t>(sy);
+        out.certain[k] = (TwiceDistanceToHalves(sx) > b.x) & (TwiceDistanceToHalves(sy) > b.y);
     }
 }
+
+namespace {
+// Position at column i the way MapCertainColumns computes it.
+double FastPosition(double n0, double n1, const TRowMapping& r, double i) {
+    return (n0 + n1 * i) * (1.0 / (r.d0 + r.d1 * i));
+}
+
+// Smax of step 4, or infinity when c1 is too large for it.
+double LargestPosition(double atFirst, double atLast, double c0, double c1) {
+    if (!(c1 < 1)) return HUGE_VAL;
+    const double endMax = std::max(std::fabs(atFirst), std::fabs(atLast));
+    const double qBound = endMax + (c0 + c1 * endMax) / 2;
+    return (qBound + c0 / 2) / (1 - c1 / 2) * (1 + 0x1p-20);
+}
+}  // namespace
 
 bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
     const double first = firstColumn;
@@ -155,11 +170,15 @@ bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPosi
     const double adMin = std::min(std::fabs(denFirst), std::fabs(denLast));
     const double edMax = row.ed0 + row.ed1 * last;
     if (!(2 * edMax < adMin)) return false;
-    TChunkBound bound;
-    bound.c0x = std::max(4.1 * (row.enx0 + row.enx1 * last) / adMin, kSmallestBound);
-    bound.c0y = std::max(4.1 * (row.eny0 + row.eny1 * last) / adMin, kSmallestBound);
-    bound.c1 = 4.1 * edMax / adMin + 8 * kUnit;
-    MapCertainColumns(row, bound, firstColumn, count, out);
+    const double c0x = std::max(4.1 * (row.enx0 + row.enx1 * last) / adMin, kSmallestBound);
+    const double c0y = std::max(4.1 * (row.eny0 + row.eny1 * last) / adMin, kSmallestBound);
+    const double c1 = 4.1 * edMax / adMin + 8 * kUnit;
+    const double sxMax = LargestPosition(FastPosition(row.nx0, row.nx1, row, first),
+                                         FastPosition(row.nx0, row.nx1, row, last), c0x, c1);
+    const double syMax = LargestPosition(FastPosition(row.ny0, row.ny1, row, first),
+                                         FastPosition(row.ny0, row.ny1, row, last), c0y, c1);
+    if (!(sxMax < kLargestPosition && syMax < kLargestPosition)) return false;
+    MapCertainColumns(row, {c0x + c1 * sxMax, c0y + c1 * syMax}, firstColumn, count, out);
     return true;
 }
 

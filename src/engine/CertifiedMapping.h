@@ -28,7 +28,7 @@ TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width)
 inline constexpr int kChunkColumns = 128;
 
 // Rounded and truncated source positions of up to kChunkColumns consecutive output pixels.
-// Where certain[k] is 0 the four integers are 0 and mean nothing.
+// Where certain[k] is 0 the four integers mean nothing.
 struct TChunkPositions {
     int32_t xr[kChunkColumns];
     int32_t xt[kChunkColumns];

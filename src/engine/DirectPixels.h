@@ -1,6 +1,6 @@
 #pragma once
 // Sampling sources whose pixels are the colour bytes themselves (pf24bit, pf32bit, pfDevice) by
-// byte offset: the positions of a chunk become offsets into the source in one vectorised pass, and
+// address: the positions of a chunk become addresses in the source in one vectorised pass, and
 // each pixel is then two 32-bit loads and an average.
 #include <cstddef>
 #include <cstdint>
@@ -25,28 +25,28 @@ struct TDirectLayout {
 };
 TDirectLayout DirectLayoutOf(const TBitmap& source);
 
-// For each pixel of a chunk: the offsets of its two samples (rounded and truncated position) and
-// a mask that is 0xFFFFFF for a sample outside the source (which reads white) and 0 inside.
-// fast[k] is 0 where the pixel must go the careful way: its position is not certain, or one of its
-// samples is the unsafe pixel.
-struct TChunkOffsets {
-    int32_t first[kChunkColumns];
-    int32_t second[kChunkColumns];
-    uint32_t firstWhite[kChunkColumns];
-    uint32_t secondWhite[kChunkColumns];
+// For each pixel of a chunk, where its two samples (at the rounded and at the truncated
+// position) are read: four bytes from there hold the sample's blue, green and red. A sample
+// outside the source reads a white pixel held aside. fast[k] is 0 where the pixel must go the
+// careful way (its position is not certain, or one of its samples is the unsafe pixel); its
+// addresses then point at the white pixel too, so that reading them is harmless.
+// Addresses are held as integers, which lets the locating loop be vectorised.
+struct TChunkAddresses {
+    uint64_t first[kChunkColumns];
+    uint64_t second[kChunkColumns];
     int32_t fast[kChunkColumns];
 };
 
-void LocateChunk(const TDirectLayout& layout, const TChunkPositions& positions, int count, TChunkOffsets& out);
+// Fills out for the first count pixels of positions; returns how many are not fast.
+int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
+                TChunkAddresses& out);
 
 // The colour of pixel k of a located chunk in pf24bit byte order, in the low three bytes; the
 // fourth byte is zero.
-inline uint32_t DirectColor(const uint8_t* pixels, const TChunkOffsets& offsets, int k) {
+inline uint32_t DirectColor(const TChunkAddresses& addresses, int k) {
     uint32_t a, b;
-    std::memcpy(&a, pixels + offsets.first[k], 4);
-    std::memcpy(&b, pixels + offsets.second[k], 4);
-    a |= offsets.firstWhite[k];
-    b |= offsets.secondWhite[k];
+    std::memcpy(&a, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addresses.first[k])), 4);
+    std::memcpy(&b, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addresses.second[k])), 4);
     return ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F)) & 0xFFFFFF;
 }
 

@@ -77,8 +77,9 @@ class TDirectKernel {
 public:
     struct TPrepared {
         bool certified = false;
+        int careful = 0;
         TChunkPositions positions;
-        TChunkOffsets offsets;
+        TChunkAddresses addresses;
     };
 
     TDirectKernel(const TBitmap& source, const TMapping& mapping)
@@ -90,10 +91,10 @@ public:
     void Prepare(const TRowMapping& row, int32_t first, int count, TPrepared& prepared) const {
         prepared.certified = row.usable && MapChunk(row, first, count, prepared.positions);
         if (!prepared.certified) return;
-        LocateChunk(layout_, prepared.positions, count, prepared.offsets);
+        prepared.careful = LocateChunk(layout_, pixels_, prepared.positions, count, prepared.addresses);
         for (int k = 0; k < count; k += 4) {
-            __builtin_prefetch(pixels_ + prepared.offsets.first[k]);
-            __builtin_prefetch(pixels_ + prepared.offsets.second[k]);
+            __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(prepared.addresses.first[k])));
+            __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(prepared.addresses.second[k])));
         }
     }
 
@@ -101,21 +102,28 @@ public:
               uint8_t* outRow) const {
         if (!prepared.certified)
             return ResampleColumnsReference(sampler_, mapping_, j, first, first + count, outRow);
-        const TChunkOffsets& offsets = prepared.offsets;
+        const TChunkAddresses& a = prepared.addresses;
         // All but the row's last pixel are stored as four bytes; the fourth, zero, lands on the
         // next pixel of the row, which is stored after it.
         const int wide = first + count == width ? count - 1 : count;
         uint8_t* out = outRow + 3 * static_cast<size_t>(first);
-        for (int k = 0; k < wide; ++k, out += 3) {
-            if (offsets.fast[k]) {
-                const uint32_t c = DirectColor(pixels_, offsets, k);
+        if (prepared.careful == 0) {
+            for (int k = 0; k < wide; ++k, out += 3) {
+                const uint32_t c = DirectColor(a, k);
                 std::memcpy(out, &c, 4);
-            } else {
-                ResamplePixelReference(sampler_, mapping_, first + k, j, out);
+            }
+        } else {
+            for (int k = 0; k < wide; ++k, out += 3) {
+                if (a.fast[k]) {
+                    const uint32_t c = DirectColor(a, k);
+                    std::memcpy(out, &c, 4);
+                } else {
+                    ResamplePixelReference(sampler_, mapping_, first + k, j, out);
+                }
             }
         }
         if (wide < count) {
-            if (offsets.fast[wide]) StoreRowColor(out, DirectColor(pixels_, offsets, wide));
+            if (a.fast[wide]) StoreRowColor(out, DirectColor(a, wide));
             else ResamplePixelReference(sampler_, mapping_, first + wide, j, out);
         }
     }
