@@ -65,6 +65,7 @@ private slots:
     void correctRefusesAnOutlineWithoutArea();
     void correctRefusesATooLargeResult();
     void correctDoesNothingWithoutAnOutline();
+    void correctOnTheEmptyControlGivesAWhitePicture();
     void openReplacesThePictureAndForgetsTheOutline();
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
@@ -168,6 +169,19 @@ void CommandsTest::correctDoesNothingWithoutAnOutline() {
     QVERIFY(w.Desktop().errors.isEmpty());
     before.ExpectSame(w);
     QVERIFY(SamePixels(w.Picture(), WithOutline(source, TQuad{-1, 10, 40, 10, 40, 30, 10, 30})));
+}
+
+void CommandsTest::correctOnTheEmptyControlGivesAWhitePicture() {
+    TWindowUnderTest w;
+    Play(w, "P10,10 M60,40 R60,40");  // on the empty 105 x 105 control: nothing to draw into
+    QVERIFY(w.Window().Outline().QuadShown);
+    QVERIFY(w.Picture().Empty());
+    w.Click(kCorrect);
+    QVERIFY(w.Desktop().errors.isEmpty());
+    QCOMPARE(w.Image()->size(), QSize(50, 30));
+    TBitmap white(50, 30, TPixelFormat::pf24bit);
+    for (int y = 0; y < 30; ++y) std::memset(white.ScanLine(y), 0xFF, white.Stride());
+    QVERIFY(SamePixels(w.Picture(), white));
 }
 
 void CommandsTest::openReplacesThePictureAndForgetsTheOutline() {
