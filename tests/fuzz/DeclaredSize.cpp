@@ -1,0 +1,145 @@
+#include "DeclaredSize.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace imgrectify::fuzz {
+namespace {
+
+uint32_t Le(TFileBytes f, size_t at, int size) {
+    if (at + size > f.size()) return 0;
+    uint32_t v = 0;
+    for (int k = 0; k < size; ++k) v |= static_cast<uint32_t>(f[at + k]) << (8 * k);
+    return v;
+}
+
+uint32_t Be32(TFileBytes f, size_t at) {
+    if (at + 4 > f.size()) return 0;
+    return (uint32_t{f[at]} << 24) | (uint32_t{f[at + 1]} << 16) | (uint32_t{f[at + 2]} << 8) | f[at + 3];
+}
+
+int64_t Magnitude(int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; }
+
+TFileBytes From(TFileBytes f, uint64_t offset, uint64_t size = UINT64_MAX) {
+    if (offset > f.size()) return {};
+    return f.subspan(offset, std::min<uint64_t>(size, f.size() - offset));
+}
+
+// The information header at the start of dib; heightDivisor 2 for icon images.
+int64_t DibPixels(TFileBytes dib, int heightDivisor) {
+    if (Le(dib, 0, 4) == 12) return int64_t{Le(dib, 4, 2)} * (Le(dib, 6, 2) / heightDivisor);
+    const int32_t width = static_cast<int32_t>(Le(dib, 4, 4));
+    const int32_t height = static_cast<int32_t>(Le(dib, 8, 4));
+    return Magnitude(width) * (Magnitude(height) / heightDivisor);
+}
+
+// A file that nests another (a BMP wrapping a JPEG or PNG): the larger of both declarations.
+int64_t Larger(int64_t a, int64_t b) { return std::max(a, b); }
+
+struct TJpegProbe {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void JumpBack(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegProbe*>(codec->err)->jump, 1); }
+void Silent(j_common_ptr, int) {}
+
+struct TTiffProbe {
+    TFileBytes file;
+    uint64_t position = 0;
+};
+
+tmsize_t ProbeRead(thandle_t h, void* target, tmsize_t size) {
+    auto* p = static_cast<TTiffProbe*>(h);
+    if (size <= 0 || p->position >= p->file.size()) return 0;
+    const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(size), p->file.size() - p->position);
+    std::memcpy(target, p->file.data() + p->position, n);
+    p->position += n;
+    return static_cast<tmsize_t>(n);
+}
+tmsize_t ProbeWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t ProbeSeek(thandle_t h, toff_t offset, int whence) {
+    auto* p = static_cast<TTiffProbe*>(h);
+    const uint64_t base = whence == SEEK_CUR ? p->position : whence == SEEK_END ? p->file.size() : 0;
+    if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
+    p->position = base + offset;
+    return p->position;
+}
+int ProbeClose(thandle_t) { return 0; }
+toff_t ProbeSize(thandle_t h) { return static_cast<TTiffProbe*>(h)->file.size(); }
+int ProbeMap(thandle_t, void**, toff_t*) { return 0; }
+void ProbeUnmap(thandle_t, void*, toff_t) {}
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+}  // namespace
+
+int64_t DeclaredPixelsBmp(TFileBytes file) {
+    const TFileBytes dib = From(file, 14);
+    const int64_t own = DibPixels(dib, 1);
+    const uint32_t compression = Le(dib, 16, 4);
+    const TFileBytes wrapped = From(file, Le(file, 10, 4));
+    if (compression == 4) return Larger(own, DeclaredPixelsJpeg(wrapped));
+    if (compression == 5) return Larger(own, DeclaredPixelsPng(wrapped));
+    return own;
+}
+
+int64_t DeclaredPixelsIco(TFileBytes file) {
+    int64_t largest = 0;
+    const uint32_t count = Le(file, 4, 2);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = 6 + 16 * size_t{i};
+        const TFileBytes image = From(file, Le(file, entry + 12, 4), Le(file, entry + 8, 4));
+        const bool png = image.size() >= 4 && image[0] == 0x89 && image[1] == 'P';
+        largest = Larger(largest, png ? DeclaredPixelsPng(image) : DibPixels(image, 2));
+    }
+    return largest;
+}
+
+int64_t DeclaredPixelsJpeg(TFileBytes file) {
+    jpeg_decompress_struct info{};
+    TJpegProbe errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    errors.manager.emit_message = Silent;
+    int64_t pixels = 0;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+        jpeg_read_header(&info, TRUE);
+        pixels = int64_t{info.image_width} * info.image_height;
+    }
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+int64_t DeclaredPixelsPng(TFileBytes file) {
+    return int64_t{Be32(file, 16)} * Be32(file, 20);
+}
+
+int64_t DeclaredPixelsGif(TFileBytes file) { return int64_t{Le(file, 6, 2)} * Le(file, 8, 2); }
+
+int64_t DeclaredPixelsTiff(TFileBytes file) {
+    TTiffProbe probe{file};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("probe.tif", "rm", &probe, ProbeRead, ProbeWrite, ProbeSeek, ProbeClose,
+                                   ProbeSize, ProbeMap, ProbeUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) return 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFClose(tiff);
+    return int64_t{width} * height;
+}
+
+}  // namespace imgrectify::fuzz

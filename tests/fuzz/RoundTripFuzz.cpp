@@ -1,0 +1,79 @@
+// Fuzz target: a whole session in memory. The first byte picks the decoder (its value modulo
+// six: BMP, ICO, JPEG, PNG, GIF, TIFF), the rest is the file. The picture is loaded, written in
+// each of the three save formats and read back, straightened with fixed corners, and the
+// straightened picture written and read back again. Every writer's output must read back as a
+// picture of the same size.
+#include <array>
+
+#include "DeclaredSize.h"
+#include "FuzzTarget.h"
+#include "engine/RectifyQuad.h"
+
+namespace imgrectify::fuzz {
+namespace {
+
+struct TLoader {
+    TSizeProbe probe;
+    TDecoder decode;
+};
+
+constexpr std::array<TLoader, 6> kLoaders = {{
+    {DeclaredPixelsBmp, ReadBmp},
+    {DeclaredPixelsIco, ReadIco},
+    {DeclaredPixelsJpeg, ReadJpeg},
+    {DeclaredPixelsPng, ReadPng},
+    {DeclaredPixelsGif, ReadGif},
+    {DeclaredPixelsTiff, ReadTiff},
+}};
+
+// A tilted quadrilateral partly outside small pictures, so the resampler meets both the
+// picture and the white beyond it; its output is about 40 x 30 pixels whatever the source.
+// Each input is encoded three times and decoded six: a smaller cap keeps a run's pace.
+constexpr int64_t kRoundTripPixelCap = int64_t{1} << 18;
+
+constexpr TPoint kCorners[4] = {{3, 2}, {41, 7}, {37, 33}, {-2, 28}};
+
+void ReadsBackWithSize(const TBitmap& picture, const std::vector<uint8_t>& file, TDecoder decode,
+                       const char* what) {
+    TBitmap back;
+    try {
+        back = decode(file);
+    } catch (const Error&) {
+        Finding(what);
+    }
+    if (back.Width() != picture.Width() || back.Height() != picture.Height()) Finding(what);
+    PictureInvariants(back);
+}
+
+void SaveInEveryFormat(const TBitmap& picture) {
+    ReadsBackWithSize(picture, WriteBmp(picture), ReadBmp, "a written BMP does not read back");
+    ReadsBackWithSize(picture, WritePng(picture), ReadPng, "a written PNG does not read back");
+    ReadsBackWithSize(picture, WriteJpeg(picture), ReadJpeg, "a written JPEG does not read back");
+}
+
+}  // namespace
+}  // namespace imgrectify::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace imgrectify;
+    using namespace imgrectify::fuzz;
+    if (size < 1) return kSkipped;
+    const TLoader& loader = kLoaders[data[0] % kLoaders.size()];
+    const TFileBytes file(data + 1, size - 1);
+    if (loader.probe(file) > kRoundTripPixelCap) return kSkipped;
+    const TBitmap picture = DecodeOrRefuse(loader.decode, file);
+    if (picture.Empty()) return 0;
+    SaveInEveryFormat(picture);
+
+    TBitmap straightened;
+    try {
+        RectifyQuad(picture, straightened, kCorners[0], kCorners[1], kCorners[2], kCorners[3], 1);
+    } catch (const Error&) {
+        Finding("straightening fixed corners failed");
+    }
+    if (straightened.PixelFormat() != TPixelFormat::pf24bit || straightened.Empty()) {
+        Finding("straightening gave no 24-bit picture");
+    }
+    SaveInEveryFormat(straightened);
+    return 0;
+}
