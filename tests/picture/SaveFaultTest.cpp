@@ -1,0 +1,392 @@
+// Saving under faults the program cannot prevent: a full disk, a read-only file system, a folder
+// the user may not write, the program killed while it writes. Each time the old file keeps its
+// bytes (compared by checksum), and no temporary file is left that could pass for a picture.
+//
+// The program under test runs as a child process where a fault needs one: this test program
+// started with --save-helper NAME WIDTH HEIGHT saves a generated picture and reports the
+// outcome on standard output. Tests that need root, mounts or setpriv skip where they cannot run.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ork/Error.h"
+#include "picture/Codecs.h"
+#include "picture/PictureFiles.h"
+
+extern char** environ;
+
+namespace imgrectify {
+namespace {
+
+namespace fs = std::filesystem;
+using TBytes = std::vector<uint8_t>;
+
+constexpr const char* kHelperFlag = "--save-helper";
+constexpr const char* kOutcomePrefix = "save outcome: ";
+
+// The picture every save of these tests writes, the same in the helper and in the test.
+TBitmap ColourPicture(int width, int height) {
+    TBitmap picture(width, height, TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 13);
+    }
+    return picture;
+}
+
+// The helper's whole work: "save outcome: saved" or "save outcome: <the error's message>".
+int RunSaveHelper(const std::string& name, int width, int height) {
+    std::string outcome = "saved";
+    try {
+        SavePictureToFile(ColourPicture(width, height), name);
+    } catch (const Error& e) {
+        outcome = e.what();
+    }
+    std::printf("%s%s\n", kOutcomePrefix, outcome.c_str());
+    return 0;
+}
+
+TBytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const TBytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uLong Checksum(const TBytes& bytes) {
+    return crc32(crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size()));
+}
+
+uLong ChecksumOf(const std::string& path) { return Checksum(ReadBytes(path)); }
+
+// A fresh folder for one test, open to every user, removed with its content afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = ::testing::TempDir() + "save_fault_XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        ::chmod(path_.c_str(), 0755);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A small tmpfs mounted for the test's duration; Mounted() is false where mounting is not allowed.
+class TTmpfs {
+public:
+    TTmpfs(const std::string& folder, const char* size) : folder_(folder) {
+        fs::create_directory(folder_);
+        const std::string options = std::string("size=") + size + ",mode=0755";
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        if (!mounted_) reason_ = std::strerror(errno);
+    }
+    TTmpfs(const TTmpfs&) = delete;
+    TTmpfs& operator=(const TTmpfs&) = delete;
+    ~TTmpfs() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Reason() const { return reason_; }
+    bool MakeReadOnly() {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                       nullptr) == 0;
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+std::string SaveError(const TBitmap& picture, const std::string& name) {
+    try {
+        SavePictureToFile(picture, name);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "saved";
+}
+
+std::string CannotCreate(const std::string& name, const char* reason) {
+    return "Cannot create file \"" + name + "\". " + reason;
+}
+
+// A helper process: this program saving a picture, optionally run through another program
+// (setpriv) first. Its standard output is collected through a pipe.
+class THelper {
+public:
+    THelper(std::vector<std::string> prefix, const std::string& name, int width, int height) {
+        std::vector<std::string> arguments = std::move(prefix);
+        arguments.insert(arguments.end(), {fs::read_symlink("/proc/self/exe").string(), kHelperFlag, name,
+                                           std::to_string(width), std::to_string(height)});
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        spawned_ = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        output_ = pipeEnds[0];
+    }
+    THelper(const THelper&) = delete;
+    THelper& operator=(const THelper&) = delete;
+    ~THelper() {
+        if (spawned_ && !waited_) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+        ::close(output_);
+    }
+
+    bool Spawned() const { return spawned_; }
+    pid_t Pid() const { return pid_; }
+
+    // The wait status.
+    int Wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        waited_ = true;
+        return status;
+    }
+
+    // The outcome line the helper printed, or nothing when it did not get that far.
+    std::optional<std::string> Outcome() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        const size_t at = text.find(kOutcomePrefix);
+        if (at == std::string::npos) return std::nullopt;
+        const size_t start = at + std::strlen(kOutcomePrefix);
+        return text.substr(start, text.find('\n', start) - start);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    bool spawned_ = false;
+    bool waited_ = false;
+};
+
+// ---- a full disk and a read-only file system ----
+
+TEST(SaveUnderFaults, FullDiskKeepsTheOldFileAndLeavesNothingBehind) {
+    ScratchFolder scratch;
+    const std::string disk = scratch / "disk";
+    TTmpfs tmpfs(disk, "64k");
+    if (!tmpfs.Mounted()) GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here: " << tmpfs.Reason();
+    const std::string old = disk + "/old.bmp";
+    WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
+    const uLong oldChecksum = ChecksumOf(old);
+    // 120,054 bytes of BMP: more than the whole file system holds.
+    const TBitmap large = ColourPicture(200, 200);
+    for (const std::string& name : {old, disk + "/new.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SaveError(large, name), CannotCreate(name, "No space left on device"));
+        EXPECT_EQ(ChecksumOf(old), oldChecksum);
+        EXPECT_EQ(NamesIn(disk), std::set<std::string>{"old.bmp"});
+    }
+    // The file system is not left full: a picture that fits is saved over the old one.
+    EXPECT_EQ(SaveError(ColourPicture(20, 20), old), "saved");
+    EXPECT_EQ(ReadBytes(old), WriteBmp(ColourPicture(20, 20)));
+}
+
+TEST(SaveUnderFaults, ReadOnlyFileSystemKeepsTheOldFile) {
+    ScratchFolder scratch;
+    const std::string disk = scratch / "disk";
+    TTmpfs tmpfs(disk, "1m");
+    if (!tmpfs.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.Reason();
+    const std::string old = disk + "/old.png";
+    WriteBytes(old, WritePng(ColourPicture(8, 8)));
+    const uLong oldChecksum = ChecksumOf(old);
+    ASSERT_TRUE(tmpfs.MakeReadOnly()) << std::strerror(errno);
+    for (const std::string& name : {old, disk + "/new.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SaveError(ColourPicture(4, 4), name), CannotCreate(name, "Read-only file system"));
+    }
+    EXPECT_EQ(ChecksumOf(old), oldChecksum);
+    EXPECT_EQ(NamesIn(disk), std::set<std::string>{"old.png"});
+}
+
+// ---- a folder without write rights ----
+
+TEST(SaveUnderFaults, FolderWithoutWriteRightsKeepsTheOldFile) {
+    ScratchFolder scratch;
+    const std::string folder = scratch / "locked";
+    fs::create_directory(folder);
+    const std::string old = folder + "/old.bmp";
+    WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
+    const uLong oldChecksum = ChecksumOf(old);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(old.c_str(), 0666), 0);  // the file itself may be written: only the folder refuses
+
+    for (const std::string& name : {old, folder + "/new.png"}) {
+        SCOPED_TRACE(name);
+        std::optional<std::string> outcome;
+        if (::geteuid() != 0) {
+            outcome = SaveError(ColourPicture(4, 4), name);
+        } else {
+            // Root may write anywhere: the save runs as the unprivileged user nobody instead.
+            THelper helper({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, name, 4, 4);
+            if (!helper.Spawned()) GTEST_SKIP() << "setpriv is not available";
+            const int status = helper.Wait();
+            outcome = helper.Outcome();
+            if (!outcome) {
+                GTEST_SKIP() << "this test program cannot run as user nobody here (wait status " << status
+                             << "); its folders may not be open to other users";
+            }
+        }
+        EXPECT_EQ(*outcome, CannotCreate(name, "Permission denied"));
+    }
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ChecksumOf(old), oldChecksum);
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"old.bmp"});
+}
+
+// ---- killed while saving ----
+
+// The descriptor through which pid writes the file under folder, once it holds some bytes: a
+// new unnamed file shows as "<folder>/#<inode> (deleted)", a named temporary file by its name.
+std::optional<uint64_t> BytesBeingWritten(pid_t pid, const std::string& folder) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (error || target.string().rfind(folder + "/", 0) != 0) continue;
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) == 0 && status.st_size > 0) return status.st_size;
+    }
+    return std::nullopt;
+}
+
+// A name a killed save may leave: hidden and ending in ".tmp", so no one takes it for the
+// picture and no picture extension selects it.
+bool IsHiddenTemporary(const std::string& name) {
+    return name.size() > 5 && name[0] == '.' && name.ends_with(".tmp");
+}
+
+void ExpectOnlyHiddenTemporariesBeside(const std::string& folder, const std::string& kept) {
+    for (const std::string& name : NamesIn(folder)) {
+        if (name == kept) continue;
+        EXPECT_TRUE(IsHiddenTemporary(name)) << "left behind: " << name;
+    }
+}
+
+constexpr int kKillWidth = 4000;
+constexpr int kKillHeight = 3000;  // 36 MB of BMP: tens of milliseconds of writing
+
+TEST(SaveUnderFaults, KilledWhileWritingKeepsTheOldFile) {
+    ScratchFolder scratch;
+    const std::string folder = scratch / "pictures";
+    fs::create_directory(folder);
+    const std::string old = folder + "/old.bmp";
+    WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
+    const uLong oldChecksum = ChecksumOf(old);
+    const uint64_t newSize = WriteBmp(ColourPicture(kKillWidth, kKillHeight)).size();
+
+    // Several tries, since the writing may finish between two looks at the helper.
+    bool killedMidWrite = false;
+    for (int attempt = 0; attempt < 5 && !killedMidWrite; ++attempt) {
+        THelper helper({}, old, kKillWidth, kKillHeight);
+        ASSERT_TRUE(helper.Spawned());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::optional<uint64_t> written;
+        while (!(written = BytesBeingWritten(helper.Pid(), folder)) && std::chrono::steady_clock::now() < giveUp &&
+               ::waitpid(helper.Pid(), nullptr, WNOHANG) == 0) {
+        }
+        ::kill(helper.Pid(), SIGKILL);
+        const int status = helper.Wait();
+        killedMidWrite = written && *written < newSize && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killedMidWrite) continue;
+        EXPECT_EQ(ChecksumOf(old), oldChecksum) << "killed after " << *written << " of " << newSize << " bytes";
+        ExpectOnlyHiddenTemporariesBeside(folder, "old.bmp");
+    }
+    EXPECT_TRUE(killedMidWrite) << "the save was never caught while writing";
+}
+
+// Killed at any moment, the file is either the old one or the whole new one.
+TEST(SaveUnderFaults, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    ScratchFolder scratch;
+    const std::string folder = scratch / "pictures";
+    fs::create_directory(folder);
+    const std::string name = folder + "/photo.bmp";
+    const TBytes oldBytes = WriteBmp(ColourPicture(8, 8));
+    const uLong oldChecksum = Checksum(oldBytes);
+    const uLong newChecksum = Checksum(WriteBmp(ColourPicture(kKillWidth, kKillHeight)));
+
+    // How long a whole save takes here, then kills spread over that time.
+    WriteBytes(name, oldBytes);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        THelper whole({}, name, kKillWidth, kKillHeight);
+        ASSERT_TRUE(whole.Spawned());
+        whole.Wait();
+        ASSERT_EQ(whole.Outcome(), "saved");
+    }
+    const auto duration = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(ChecksumOf(name), newChecksum);
+
+    constexpr int kMoments = 8;
+    for (int moment = 1; moment <= kMoments; ++moment) {
+        SCOPED_TRACE(moment);
+        WriteBytes(name, oldBytes);
+        THelper helper({}, name, kKillWidth, kKillHeight);
+        ASSERT_TRUE(helper.Spawned());
+        std::this_thread::sleep_for(duration * moment / (kMoments + 1));
+        ::kill(helper.Pid(), SIGKILL);
+        helper.Wait();
+        const uLong now = ChecksumOf(name);
+        EXPECT_TRUE(now == oldChecksum || now == newChecksum) << "a torn file after a kill";
+        ExpectOnlyHiddenTemporariesBeside(folder, "photo.bmp");
+    }
+}
+
+}  // namespace
+}  // namespace imgrectify
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], imgrectify::kHelperFlag) == 0) {
+        return imgrectify::RunSaveHelper(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
