@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ork/Extended.h"
 
@@ -19,7 +20,7 @@
 //   SX = F E + G B = (|m6| E + G |m4|) + i (E + G |m5|)      >= |NX|,
 //   SY = F D + G A = (|m6| D + G |m1|) + i (D + G |m3|)      >= |NY|,
 //   SD = A E + D B = (|m1| E + D |m4|) + i (|m3| E + D |m5|) >= |DX|.
-// A usable row has every scale <= 2^900 over the whole row. Extended operations on doubles and
+// A usable row has every scale <= 2^900 over the whole row and one chunk beyond its end. Extended operations on doubles and
 // integers below 2^31 neither overflow nor underflow; only stores to double may underflow, by at
 // most 2^-1075 each.
 //
@@ -52,12 +53,26 @@
 //    the reference's.
 //    Factors 4.1 and 8 over the needed 4.02 and 6.02, and the final factor 1 + 2^-20 on Smax,
 //    cover the rounding of these evaluations in double.
-// 5. The test. A chunk is certified when also Smax < 2^30; then every s converts exactly to the
-//    integers it rounds and truncates to. The distance from s to the nearest multiple of 1/2 is
-//    |t - rint(t)| / 2 with t = 2 s, computed exactly (t exact, rint exact, the difference exact
-//    by Sterbenz's lemma). The pixel is certain when |t - rint(t)| > C = c0 + c1 Smax on both
-//    axes (the floor of c0 then also gives |s| > 2^-991).
-// 6. Consequences for a certain pixel: each reference coordinate lies in the open interval
+// 5. Interpolation. The fast s is formed only at anchors a_m = i0 + 8 m (m = 0..M, a_M the
+//    first anchor at or past i1; steps 3 and 4 are taken over i0..a_M). Between two anchors the
+//    position is s~ = fl(s_m + fl(fl(s_m+1 - s_m) k / 8)), k = 0..7, within 5.01 u Smax of the exact
+//    interpolation of s_m and s_m+1, which is within C / 2 = (c0 + c1 Smax) / 2 of the exact
+//    interpolation L of Q at the anchors (step 4). On a segment
+//        |Q - L| = (i - a_m)(a_m+1 - i) |Q[a_m, i, a_m+1]| <= I = 16 |det| |d1| / Dmin^3,
+//    det = n0 d1 - n1 d0 (Q's second divided difference), Dmin = adMin - edMax <= |D| on the
+//    chunk. And the reference's s is within (enMax + Smax edMax) / (Dmin - edMax) + 1.01 u Smax
+//    <= C of Q (as in step 4; c1 < 1 gives 4.1 edMax < adMin). Altogether the reference's s lies within
+//    1.5 C + I + 6.02 u Smax of s~; underflow adds a few 2^-1074, below 0.01 C.
+//    Factors 4.1 and 8 over the needed 4.02 and 6.02, the factor 1 + 2^-20 on Smax and those of
+//    the tolerance below cover the rounding of these evaluations in double; I is formed in
+//    extended, where nothing overflows or underflows.
+// 6. The test. A chunk is certified when Smax < 2^30 (then every s~ converts exactly to the
+//    integers it rounds and truncates to) and its tolerance T = 3.03 C + 2.02 I + 13 u Smax is
+//    finite. The distance from s~ to the nearest multiple of 1/2 is |t - rint(t)| / 2 with
+//    t = 2 s~, computed exactly (t exact, rint by the shifted sum exact for |t| < 2^51, the
+//    difference exact by Sterbenz's lemma).
+//    The pixel is certain when |t - rint(t)| > T on both axes.
+// 7. Consequences for a certain pixel: each reference coordinate lies in the open interval
 //    between the two multiples of 1/2 around the fast one, where rounding to nearest (ties to
 //    even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
 //    denominators are nonzero, every stored value is below 2^902, and |q| < 2^30 + 1 is finite and
@@ -75,12 +90,6 @@ constexpr double kLargestPosition = 0x1p30;  // keeps positions exact in int32
 constexpr double kSmallestBound = 0x1p-990;  // keeps the quotient and the bound clear of underflow
 
 double Stored(Extended value) { return static_cast<double>(value); }
-
-// Twice the distance from s to the nearest multiple of 1/2.
-inline double TwiceDistanceToHalves(double s) {
-    const double t = 2 * s;
-    return std::fabs(t - std::nearbyint(t));
-}
 
 // A certified chunk's tolerances C on the two axes (step 5).
 struct TChunkBound {
@@ -103,7 +112,7 @@ TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width)
     const double sy1 = dScale + gScale * std::fabs(m[3]);
     const double sd0 = std::fabs(m[1]) * eScale + dScale * std::fabs(m[4]);
     const double sd1 = std::fabs(m[3]) * eScale + dScale * std::fabs(m[5]);
-    const double last = width - 1;
+    const double last = static_cast<double>(width) + kChunkColumns;
     const auto inRange = [last](double s0, double s1) { return s0 + s1 * last <= kLargestScale; };
     if (!(inRange(sx0, sx1) && inRange(sy0, sy1) && inRange(sd0, sd1))) return row;
 
@@ -126,31 +135,87 @@ TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width)
     return row;
 }
 
-// One clone per instruction set: the loop is the same arithmetic lane by lane, so every clone
+namespace {
+
+constexpr int kMostAnchors = kChunkColumns / kSegmentColumns + 1;
+
+// The fast position at the anchors, and a certified chunk's tolerances T on the two axes (step 6).
+struct TChunkAnchors {
+    double x[kMostAnchors];
+    double y[kMostAnchors];
+    double toleranceX = 0;
+    double toleranceY = 0;
+};
+
+}  // namespace
+
+// One clone per instruction set: the loops are the same arithmetic lane by lane, so every clone
 // gives the same bits.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-static void MapCertainColumns(const TRowMapping& row, const TChunkBound& bound, int32_t firstColumn, int count,
-                              TChunkPositions& out) {
+static void ComputeAnchors(const TRowMapping& row, int32_t firstColumn, int anchors, TChunkAnchors& out) {
     const TRowMapping r = row;
-    const TChunkBound b = bound;
-    for (int k = 0; k < count; ++k) {
-        const double i = static_cast<double>(firstColumn + k);
+    for (int m = 0; m < anchors; ++m) {
+        const double i = static_cast<double>(firstColumn + kSegmentColumns * m);
         const double reciprocal = 1.0 / (r.d0 + r.d1 * i);
-        const double sx = (r.nx0 + r.nx1 * i) * reciprocal;
-        const double sy = (r.ny0 + r.ny1 * i) * reciprocal;
-        out.xr[k] = static_cast<int32_t>(std::nearbyint(sx));
-        out.xt[k] = static_cast<int32_t>(sx);
-        out.yr[k] = static_cast<int32_t>(std::nearbyint(sy));
-        out.yt[k] = static_cast<int32_t>(sy);
-        out.certain[k] = (TwiceDistanceToHalves(sx) > b.x) & (TwiceDistanceToHalves(sy) > b.y);
+        out.x[m] = (r.nx0 + r.nx1 * i) * reciprocal;
+        out.y[m] = (r.ny0 + r.ny1 * i) * reciprocal;
+    }
+}
+
+// One segment of kSegmentColumns pixels as one vector of lanes (GCC's vector extensions, lowered
+// to whatever width each clone has).
+using TLanes = double __attribute__((vector_size(kSegmentColumns * sizeof(double))));
+using TLaneBits = uint64_t __attribute__((vector_size(kSegmentColumns * sizeof(uint64_t))));
+using TLaneInts = int32_t __attribute__((vector_size(kSegmentColumns * sizeof(int32_t))));
+
+// (t + shift) - shift = rint(t) for |t| < 2^51.
+constexpr double kRoundingShift = 0x1.8p52;
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+static void InterpolateColumns(const TChunkAnchors& anchors, int segments, TChunkPositions& out) {
+    const TLanes fractions = {0.0 / 8, 1.0 / 8, 2.0 / 8, 3.0 / 8, 4.0 / 8, 5.0 / 8, 6.0 / 8, 7.0 / 8};
+    static_assert(kSegmentColumns == 8);
+    for (int m = 0; m < segments; ++m) {
+        // Everything is written out here rather than in helpers, so that each clone keeps the
+        // lanes in its own registers.
+        const double x0 = anchors.x[m];
+        const double y0 = anchors.y[m];
+        const TLanes sx = x0 + (anchors.x[m + 1] - x0) * fractions;
+        const TLanes sy = y0 + (anchors.y[m + 1] - y0) * fractions;
+        const TLanes rx = (sx + kRoundingShift) - kRoundingShift;
+        const TLanes ry = (sy + kRoundingShift) - kRoundingShift;
+        // e = |2 s - rint(2 s)| - T is positive exactly when the pixel is certain on that axis
+        // (e is never -0 under rounding to nearest). Its sign is read from its bits with
+        // shifts: comparisons of whole vectors do not vectorise in every clone.
+        const TLanes dx = 2 * sx - ((2 * sx + kRoundingShift) - kRoundingShift);
+        const TLanes dy = 2 * sy - ((2 * sy + kRoundingShift) - kRoundingShift);
+        TLaneBits bx, by;
+        std::memcpy(&bx, &dx, sizeof bx);
+        std::memcpy(&by, &dy, sizeof by);
+        bx &= ~kSignBit;
+        by &= ~kSignBit;
+        TLanes ex, ey;
+        std::memcpy(&ex, &bx, sizeof ex);
+        std::memcpy(&ey, &by, sizeof ey);
+        ex -= anchors.toleranceX;
+        ey -= anchors.toleranceY;
+        std::memcpy(&bx, &ex, sizeof bx);
+        std::memcpy(&by, &ey, sizeof by);
+        const TLaneBits certain = ((0 - bx) & ~bx & (0 - by) & ~by) >> 63;  // both positive
+        const TLaneInts lanes[5] = {__builtin_convertvector(rx, TLaneInts), __builtin_convertvector(sx, TLaneInts),
+                                    __builtin_convertvector(ry, TLaneInts), __builtin_convertvector(sy, TLaneInts),
+                                    __builtin_convertvector(certain, TLaneInts)};
+        const int p = kSegmentColumns * m;
+        std::memcpy(out.xr + p, &lanes[0], sizeof(TLaneInts));
+        std::memcpy(out.xt + p, &lanes[1], sizeof(TLaneInts));
+        std::memcpy(out.yr + p, &lanes[2], sizeof(TLaneInts));
+        std::memcpy(out.yt + p, &lanes[3], sizeof(TLaneInts));
+        std::memcpy(out.certain + p, &lanes[4], sizeof(TLaneInts));
     }
 }
 
 namespace {
-// Position at column i the way MapCertainColumns computes it.
-double FastPosition(double n0, double n1, const TRowMapping& r, double i) {
-    return (n0 + n1 * i) * (1.0 / (r.d0 + r.d1 * i));
-}
 
 // Smax of step 4, or infinity when c1 is too large for it.
 double LargestPosition(double atFirst, double atLast, double c0, double c1) {
@@ -159,26 +224,46 @@ double LargestPosition(double atFirst, double atLast, double c0, double c1) {
     const double qBound = endMax + (c0 + c1 * endMax) / 2;
     return (qBound + c0 / 2) / (1 - c1 / 2) * (1 + 0x1p-20);
 }
+
+// I of step 5: how far a position may stray from the straight line between two anchors.
+double InterpolationBound(double n0, double n1, double d0, double d1, double dMin) {
+    const Extended p = static_cast<Extended>(n0) * d1;
+    const Extended q = static_cast<Extended>(n1) * d0;
+    const Extended det = std::fabs(p - q) + 0x1p-62L * (std::fabs(p) + std::fabs(q));
+    const Extended dm = dMin;
+    const Extended bound = 16 * det * std::fabs(static_cast<Extended>(d1)) / (dm * dm * dm);
+    return static_cast<double>(bound * (1 + 0x1p-50L));
+}
+
+double Tolerance(double c, double interpolation, double largest) {
+    return 3.03 * c + 2.02 * interpolation + 13 * kUnit * largest;
+}
+
 }  // namespace
 
 bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
+    const int segments = (count + kSegmentColumns - 1) / kSegmentColumns;
     const double first = firstColumn;
-    const double last = static_cast<double>(firstColumn + count - 1);
+    const double last = first + kSegmentColumns * segments;  // the last anchor
     const double denFirst = row.d0 + row.d1 * first;
     const double denLast = row.d0 + row.d1 * last;
     if (!((denFirst > 0 && denLast > 0) || (denFirst < 0 && denLast < 0))) return false;
     const double adMin = std::min(std::fabs(denFirst), std::fabs(denLast));
     const double edMax = row.ed0 + row.ed1 * last;
     if (!(2 * edMax < adMin)) return false;
+    TChunkAnchors anchors;
+    ComputeAnchors(row, firstColumn, segments + 1, anchors);
     const double c0x = std::max(4.1 * (row.enx0 + row.enx1 * last) / adMin, kSmallestBound);
     const double c0y = std::max(4.1 * (row.eny0 + row.eny1 * last) / adMin, kSmallestBound);
     const double c1 = 4.1 * edMax / adMin + 8 * kUnit;
-    const double sxMax = LargestPosition(FastPosition(row.nx0, row.nx1, row, first),
-                                         FastPosition(row.nx0, row.nx1, row, last), c0x, c1);
-    const double syMax = LargestPosition(FastPosition(row.ny0, row.ny1, row, first),
-                                         FastPosition(row.ny0, row.ny1, row, last), c0y, c1);
+    const double sxMax = LargestPosition(anchors.x[0], anchors.x[segments], c0x, c1);
+    const double syMax = LargestPosition(anchors.y[0], anchors.y[segments], c0y, c1);
     if (!(sxMax < kLargestPosition && syMax < kLargestPosition)) return false;
-    MapCertainColumns(row, {c0x + c1 * sxMax, c0y + c1 * syMax}, firstColumn, count, out);
+    const double dMin = (adMin - edMax) * (1 - 0x1p-50);
+    anchors.toleranceX = Tolerance(c0x + c1 * sxMax, InterpolationBound(row.nx0, row.nx1, row.d0, row.d1, dMin), sxMax);
+    anchors.toleranceY = Tolerance(c0y + c1 * syMax, InterpolationBound(row.ny0, row.ny1, row.d0, row.d1, dMin), syMax);
+    if (!(anchors.toleranceX < 1 && anchors.toleranceY < 1)) return false;
+    InterpolateColumns(anchors, segments, out);
     return true;
 }
 

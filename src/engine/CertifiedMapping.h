@@ -26,6 +26,8 @@ struct TRowMapping {
 TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width);
 
 inline constexpr int kChunkColumns = 128;
+// Columns evaluated together; kChunkColumns is a multiple of it.
+inline constexpr int kSegmentColumns = 8;
 
 // Rounded and truncated source positions of up to kChunkColumns consecutive output pixels.
 // Where certain[k] is 0 the four integers mean nothing.
@@ -41,7 +43,8 @@ struct TChunkPositions {
 // usable row. Returns false when the chunk cannot be certified as a whole (its denominator comes
 // near zero); out then means nothing. Otherwise, for every k with certain[k] = 1,
 // (xr[k], xt[k], yr[k], yt[k]) equals MapPixelExact(mapping, firstColumn + k, j) and that
-// evaluation raises no error.
+// evaluation raises no error. The entries from count up to the next multiple of
+// kSegmentColumns are filled too, with positions of magnitude below 2^30 that mean nothing.
 bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out);
 
 }  // namespace imgrectify

@@ -1,5 +1,7 @@
 #include "engine/DirectPixels.h"
 
+#include <cstring>
+
 #include "picture/Bitmap.h"
 
 namespace imgrectify {
@@ -20,43 +22,60 @@ namespace {
 
 alignas(4) constexpr uint8_t kWhitePixel[4] = {0xFF, 0xFF, 0xFF, 0};
 
-// Offset of (x, y), or -1 outside the source.
-inline int32_t Offset(const TDirectLayout& l, int32_t x, int32_t y) {
-    const bool inside = (static_cast<uint32_t>(x) < l.width) & (static_cast<uint32_t>(y) < l.height);
-    return inside ? y * l.stride + x * l.bytesPerPixel : -1;
-}
-
-// a when condition holds, else b, without a branch.
-inline uint64_t Choose(bool condition, uint64_t a, uint64_t b) {
-    const uint64_t mask = 0 - static_cast<uint64_t>(condition);
-    return (a & mask) | (b & ~mask);
-}
+// One segment of pixels as vector lanes (GCC's vector extensions, lowered to whatever width each
+// clone has). Tests are written with shifts and masks: comparisons of whole vectors do not
+// vectorise in every clone.
+using TLanes32 = int32_t __attribute__((vector_size(kSegmentColumns * sizeof(int32_t))));
+using TLanesU32 = uint32_t __attribute__((vector_size(kSegmentColumns * sizeof(uint32_t))));
+using TLanes64 = int64_t __attribute__((vector_size(kSegmentColumns * sizeof(int64_t))));
+using TLanesU64 = uint64_t __attribute__((vector_size(kSegmentColumns * sizeof(uint64_t))));
 
 }  // namespace
 
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
                 TChunkAddresses& out) {
-    const TDirectLayout l = layout;
-    int32_t first[kChunkColumns];
-    int32_t second[kChunkColumns];
-    int careful = 0;
-    for (int k = 0; k < count; ++k) {
-        const int32_t a = Offset(l, positions.xr[k], positions.yr[k]);
-        const int32_t b = Offset(l, positions.xt[k], positions.yt[k]);
-        const bool fast = positions.certain[k] & (a != l.unsafeOffset) & (b != l.unsafeOffset);
-        first[k] = fast ? a : -1;
-        second[k] = fast ? b : -1;
-        out.fast[k] = fast;
-        careful += !fast;
-    }
+    const int32_t lastX = static_cast<int32_t>(layout.width) - 1;
+    const int32_t lastY = static_cast<int32_t>(layout.height) - 1;
+    const auto stride = static_cast<uint32_t>(layout.stride);
+    const auto bytesPerPixel = static_cast<uint32_t>(layout.bytesPerPixel);
+    const auto unsafe = static_cast<uint32_t>(layout.unsafeOffset);
     const uint64_t base = reinterpret_cast<uintptr_t>(pixels);
     const uint64_t white = reinterpret_cast<uintptr_t>(kWhitePixel);
-    for (int k = 0; k < count; ++k) {
-        out.first[k] = Choose(first[k] >= 0, base + static_cast<uint64_t>(first[k]), white);
-        out.second[k] = Choose(second[k] >= 0, base + static_cast<uint64_t>(second[k]), white);
+    TLanes32 careful{};
+    for (int p = 0; p < count; p += kSegmentColumns) {
+        TLanes32 xr, xt, yr, yt, certain;
+        std::memcpy(&xr, positions.xr + p, sizeof xr);
+        std::memcpy(&xt, positions.xt + p, sizeof xt);
+        std::memcpy(&yr, positions.yr + p, sizeof yr);
+        std::memcpy(&yt, positions.yt + p, sizeof yt);
+        std::memcpy(&certain, positions.certain + p, sizeof certain);
+        // -1 where 0 <= x <= lastX and 0 <= y <= lastY, else 0 (|x|, |y| < 2^30: no overflow).
+        const TLanes32 insideR = ~((xr | (lastX - xr) | yr | (lastY - yr)) >> 31);
+        const TLanes32 insideT = ~((xt | (lastX - xt) | yt | (lastY - yt)) >> 31);
+        // Offsets in unsigned lanes: outside the picture they wrap and are not used.
+        const TLanesU32 offR = (TLanesU32)yr * stride + (TLanesU32)xr * bytesPerPixel;
+        const TLanesU32 offT = (TLanesU32)yt * stride + (TLanesU32)xt * bytesPerPixel;
+        // -1 where an offset differs from the unsafe one.
+        const TLanesU32 diffR = offR ^ unsafe;
+        const TLanesU32 diffT = offT ^ unsafe;
+        const TLanes32 safe = (TLanes32)((diffR | (0 - diffR)) & (diffT | (0 - diffT))) >> 31;
+        const TLanes32 fast = (0 - certain) & safe;  // -1 or 0
+        const TLanesU64 useR = (TLanesU64)__builtin_convertvector(fast & insideR, TLanes64);
+        const TLanesU64 useT = (TLanesU64)__builtin_convertvector(fast & insideT, TLanes64);
+        const TLanesU64 addressR = base + (TLanesU64)__builtin_convertvector((TLanes32)offR, TLanes64);
+        const TLanesU64 addressT = base + (TLanesU64)__builtin_convertvector((TLanes32)offT, TLanes64);
+        const TLanesU64 first = (addressR & useR) | (white & ~useR);
+        const TLanesU64 second = (addressT & useT) | (white & ~useT);
+        std::memcpy(out.first + p, &first, sizeof first);
+        std::memcpy(out.second + p, &second, sizeof second);
+        const TLanes32 fastBit = fast & 1;
+        std::memcpy(out.fast + p, &fastBit, sizeof fastBit);
+        careful += 1 - fastBit;
     }
-    return careful;
+    int total = 0;
+    for (int k = 0; k < kSegmentColumns; ++k) total += careful[k];
+    return total;
 }
 
 }  // namespace imgrectify

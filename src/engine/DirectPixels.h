@@ -37,7 +37,8 @@ struct TChunkAddresses {
     int32_t fast[kChunkColumns];
 };
 
-// Fills out for the first count pixels of positions; returns how many are not fast.
+// Fills out for the first count pixels of positions and the rest of their last segment (see
+// MapChunk); returns how many of those are not fast.
 int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
                 TChunkAddresses& out);
 

@@ -135,6 +135,12 @@ private:
     const TMapping& mapping_;
 };
 
+// Asks the cache for output bytes about to be written, so that the writes do not wait for them.
+inline void PrefetchForWriting(uint8_t* bytes, size_t count) {
+    for (size_t k = 0; k < count; k += 64) __builtin_prefetch(bytes + k, 1);
+    __builtin_prefetch(bytes + count - 1, 1);
+}
+
 template <class Kernel>
 class TBandResampler {
 public:
@@ -159,7 +165,10 @@ public:
                 kernel_.Prepare(row(first), column, count, prepared[0]);
                 for (int32_t j = first; j < end; ++j) {
                     const auto& current = prepared[(j - first) % 2];
-                    if (j + 1 < end) kernel_.Prepare(row(j + 1), column, count, prepared[(j + 1 - first) % 2]);
+                    if (j + 1 < end) {
+                        kernel_.Prepare(row(j + 1), column, count, prepared[(j + 1 - first) % 2]);
+                        PrefetchForWriting(Row(j + 1) + 3 * static_cast<size_t>(column), 3 * static_cast<size_t>(count));
+                    }
                     kernel_.Emit(current, j, column, count, width_, Row(j));
                 }
             }
