@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -27,6 +28,12 @@ uint32_t Be32(TFileBytes f, size_t at) {
 
 int64_t Magnitude(int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; }
 
+// width x height of two 32-bit sizes, which may not fit in a signed 64-bit product.
+int64_t Pixels(uint64_t width, uint64_t height) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(width) * height;
+    return product > INT64_MAX ? INT64_MAX : static_cast<int64_t>(product);
+}
+
 TFileBytes From(TFileBytes f, uint64_t offset, uint64_t size = UINT64_MAX) {
     if (offset > f.size()) return {};
     return f.subspan(offset, std::min<uint64_t>(size, f.size() - offset));
@@ -34,10 +41,10 @@ TFileBytes From(TFileBytes f, uint64_t offset, uint64_t size = UINT64_MAX) {
 
 // The information header at the start of dib; heightDivisor 2 for icon images.
 int64_t DibPixels(TFileBytes dib, int heightDivisor) {
-    if (Le(dib, 0, 4) == 12) return int64_t{Le(dib, 4, 2)} * (Le(dib, 6, 2) / heightDivisor);
+    if (Le(dib, 0, 4) == 12) return Pixels(Le(dib, 4, 2), Le(dib, 6, 2) / heightDivisor);
     const int32_t width = static_cast<int32_t>(Le(dib, 4, 4));
     const int32_t height = static_cast<int32_t>(Le(dib, 8, 4));
-    return Magnitude(width) * (Magnitude(height) / heightDivisor);
+    return Pixels(Magnitude(width), Magnitude(height) / heightDivisor);
 }
 
 // A file that nests another (a BMP wrapping a JPEG or PNG): the larger of both declarations.
@@ -113,17 +120,17 @@ int64_t DeclaredPixelsJpeg(TFileBytes file) {
         jpeg_create_decompress(&info);
         jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
         jpeg_read_header(&info, TRUE);
-        pixels = int64_t{info.image_width} * info.image_height;
+        pixels = Pixels(info.image_width, info.image_height);
     }
     jpeg_destroy_decompress(&info);
     return pixels;
 }
 
 int64_t DeclaredPixelsPng(TFileBytes file) {
-    return int64_t{Be32(file, 16)} * Be32(file, 20);
+    return Pixels(Be32(file, 16), Be32(file, 20));
 }
 
-int64_t DeclaredPixelsGif(TFileBytes file) { return int64_t{Le(file, 6, 2)} * Le(file, 8, 2); }
+int64_t DeclaredPixelsGif(TFileBytes file) { return Pixels(Le(file, 6, 2), Le(file, 8, 2)); }
 
 int64_t DeclaredPixelsTiff(TFileBytes file) {
     TTiffProbe probe{file};
@@ -139,7 +146,7 @@ int64_t DeclaredPixelsTiff(TFileBytes file) {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFClose(tiff);
-    return int64_t{width} * height;
+    return Pixels(width, height);
 }
 
 }  // namespace imgrectify::fuzz
