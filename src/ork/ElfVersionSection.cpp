@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ork/ByteOrder.h"
 #include "ork/ExecutableVersionBlock.h"
 #include "ork/VersionInfo.h"
 
@@ -32,7 +33,7 @@ struct TSection {
     uint64_t size = 0;
 };
 
-std::optional<TElfLayout> ReadLayout(TFileBytes& file) {
+std::optional<TElfLayout> ReadLayout(TRandomAccessFile& file) {
     const auto header = file.ReadAt(0, 52);  // the 32-bit header's size; the 64-bit one is longer
     if (!header || std::memcmp(header->data(), "\x7F" "ELF", 4) != 0) return std::nullopt;
     const uint8_t* h = header->data();
@@ -71,7 +72,7 @@ TSection DecodeSection(const TElfLayout& layout, const uint8_t* entry) {
     return section;
 }
 
-bool NameIs(TFileBytes& file, const TSection& names, uint32_t nameOffset, std::string_view wanted) {
+bool NameIs(TRandomAccessFile& file, const TSection& names, uint32_t nameOffset, std::string_view wanted) {
     const uint64_t needed = wanted.size() + 1;  // with the terminating zero
     if (nameOffset >= names.size || names.size - nameOffset < needed) return false;
     const auto bytes = file.ReadAt(names.offset + nameOffset, needed);
@@ -81,7 +82,7 @@ bool NameIs(TFileBytes& file, const TSection& names, uint32_t nameOffset, std::s
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadElfVersionSection(TFileBytes& file) {
+std::optional<std::vector<uint8_t>> ReadElfVersionSection(TRandomAccessFile& file) {
     const auto layout = ReadLayout(file);
     if (!layout) return std::nullopt;
     const auto table = file.ReadAt(layout->sectionTableOffset,

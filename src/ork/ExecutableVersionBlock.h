@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "ork/FileBytes.h"
+#include "ork/RandomAccessFile.h"
 
 namespace imgrectify {
 
-std::optional<std::vector<uint8_t>> ReadElfVersionSection(TFileBytes& file);
-std::optional<std::vector<uint8_t>> ReadPeVersionResource(TFileBytes& file);
+std::optional<std::vector<uint8_t>> ReadElfVersionSection(TRandomAccessFile& file);
+std::optional<std::vector<uint8_t>> ReadPeVersionResource(TRandomAccessFile& file);
 
 }  // namespace imgrectify

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ork/ByteOrder.h"
 #include "ork/ExecutableVersionBlock.h"
 #include "ork/VersionInfo.h"
 
@@ -43,7 +44,7 @@ struct TPeImage {
     }
 };
 
-std::optional<TPeImage> ReadImage(TFileBytes& file) {
+std::optional<TPeImage> ReadImage(TRandomAccessFile& file) {
     const auto dos = file.ReadAt(0, 64);
     if (!dos || std::memcmp(dos->data(), "MZ", 2) != 0) return std::nullopt;
     const uint64_t peOffset = LoadU32(dos->data() + 0x3C);
@@ -81,7 +82,7 @@ std::optional<TPeImage> ReadImage(TFileBytes& file) {
 // One level of the resource tree: the offset (from the tree's start) that the chosen entry
 // points to, with its subdirectory flag. Chooses the entry with the wanted numeric id, or the
 // first entry when any will do.
-std::optional<uint32_t> ChooseEntry(TFileBytes& file, const TPeImage& image, uint32_t directory,
+std::optional<uint32_t> ChooseEntry(TRandomAccessFile& file, const TPeImage& image, uint32_t directory,
                                     std::optional<uint32_t> wantedId, bool required) {
     const auto at = image.FileOffset(image.resourceRva + directory, 16);
     if (!at) return std::nullopt;
@@ -108,7 +109,7 @@ std::optional<uint32_t> Subdirectory(std::optional<uint32_t> target) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadPeVersionResource(TFileBytes& file) {
+std::optional<std::vector<uint8_t>> ReadPeVersionResource(TRandomAccessFile& file) {
     const auto image = ReadImage(file);
     if (!image) return std::nullopt;
     const auto types = Subdirectory(ChooseEntry(file, *image, 0, kVersionResourceType, true));

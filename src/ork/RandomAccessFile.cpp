@@ -1,10 +1,10 @@
-#include "ork/FileBytes.h"
+#include "ork/RandomAccessFile.h"
 
 #include <limits>
 
 namespace imgrectify {
 
-TFileBytes::TFileBytes(const std::string& path) : stream_(path, std::ios::binary) {
+TRandomAccessFile::TRandomAccessFile(const std::string& path) : stream_(path, std::ios::binary) {
     if (!stream_) return;
     stream_.seekg(0, std::ios::end);
     const std::streamoff end = stream_.tellg();
@@ -13,7 +13,7 @@ TFileBytes::TFileBytes(const std::string& path) : stream_(path, std::ios::binary
     ok_ = true;
 }
 
-std::optional<std::vector<uint8_t>> TFileBytes::ReadAt(uint64_t offset, uint64_t count) {
+std::optional<std::vector<uint8_t>> TRandomAccessFile::ReadAt(uint64_t offset, uint64_t count) {
     if (!ok_ || offset > size_ || count > size_ - offset) return std::nullopt;
     if (offset > static_cast<uint64_t>(std::numeric_limits<std::streamoff>::max())) return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(count));

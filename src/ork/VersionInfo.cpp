@@ -1,6 +1,6 @@
 #include "ork/VersionInfo.h"
 
-#include "ork/FileBytes.h"
+#include "ork/ByteOrder.h"
 #include "ork/Format.h"
 
 namespace imgrectify {

@@ -10,7 +10,7 @@ namespace imgrectify {
 std::string GetFileVersionString(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return {};
-    TFileBytes file(path);
+    TRandomAccessFile file(path);
     if (!file.Ok()) return {};
     auto block = ReadElfVersionSection(file);
     if (!block) block = ReadPeVersionResource(file);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ork/ByteOrder.h"
 #include "ork/Error.h"
 #include "ork/Format.h"
 
@@ -185,15 +186,14 @@ TRGBQuad TBitmap::Pixel(int x, int y) const {
         case TPixelFormat::pf8bit: return palette_[row[x]];
         case TPixelFormat::pf15bit:
         case TPixelFormat::pf16bit: {
-            const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+            const uint32_t v = LoadU16(row + 2 * x);
             return {MaskedChannel(v, masks_.blue), MaskedChannel(v, masks_.green),
                     MaskedChannel(v, masks_.red), 0};
         }
         case TPixelFormat::pf24bit: return {row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
         case TPixelFormat::pf32bit: {
             if (hasBitFields_ && masks_ != DefaultMasks(format_)) {
-                const uint32_t v = row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) |
-                                   (static_cast<uint32_t>(row[4 * x + 3]) << 24);
+                const uint32_t v = LoadU32(row + 4 * x);
                 return {MaskedChannel(v, masks_.blue), MaskedChannel(v, masks_.green),
                         MaskedChannel(v, masks_.red), 0};
             }

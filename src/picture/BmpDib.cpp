@@ -1,5 +1,7 @@
 #include "picture/BmpDib.h"
 
+#include "ork/ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -23,8 +25,8 @@ public:
         WriteLe(0, size);
         std::memcpy(bytes_.data() + 4, rest.data(), std::min<size_t>(rest.size(), bytes_.size() - 4));
     }
-    uint16_t U16(size_t at) const { return static_cast<uint16_t>(bytes_[at] | (bytes_[at + 1] << 8)); }
-    uint32_t U32(size_t at) const { return U16(at) | (static_cast<uint32_t>(U16(at + 2)) << 16); }
+    uint16_t U16(size_t at) const { return LoadU16(bytes_.data() + at); }
+    uint32_t U32(size_t at) const { return LoadU32(bytes_.data() + at); }
     int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
 
 private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ork/Error.h"
+#include "ork/ByteOrder.h"
 #include "picture/Codecs.h"
 
 namespace imgrectify {
@@ -35,14 +36,8 @@ public:
     }
 
     uint8_t U8() { return *Take(1); }
-    uint16_t U16() {
-        const uint8_t* p = Take(2);
-        return static_cast<uint16_t>(p[0] | (p[1] << 8));
-    }
-    uint32_t U32() {
-        const uint8_t* p = Take(4);
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    }
+    uint16_t U16() { return LoadU16(Take(2)); }
+    uint32_t U32() { return LoadU32(Take(4)); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
 
     // The count bytes at the position, which moves past them.

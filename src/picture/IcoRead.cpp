@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "ork/ByteOrder.h"
 #include "ork/Error.h"
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
@@ -30,10 +31,6 @@ bool StartsWithPng(TFileBytes data) {
            std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
 // Size and depth from the image's own header: the directory's bytes for them are often wrong.
 TIconImage Probe(TFileBytes data) {
     TIconImage image{data};
@@ -45,8 +42,8 @@ TIconImage Probe(TFileBytes data) {
         static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
         const uint8_t colourType = std::min<uint8_t>(ihdr[17], 6);
         image.png = true;
-        image.width = BigEndian32(ihdr.data() + 8);
-        image.height = BigEndian32(ihdr.data() + 12);
+        image.width = LoadU32BigEndian(ihdr.data() + 8);
+        image.height = LoadU32BigEndian(ihdr.data() + 12);
         image.pixels = image.width * image.height;
         image.bits = ihdr[16] * kChannels[colourType];
         return image;

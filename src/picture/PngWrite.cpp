@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "picture/Codecs.h"
+
+#include "ork/ByteOrder.h"
 #include "picture/PngErrorJump.h"
 
 namespace imgrectify {
@@ -67,10 +69,6 @@ std::vector<png_color> PngPalette(const TBitmap& picture) {
     return palette;
 }
 
-uint32_t LoadBigEndian(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length) {
     const uint8_t header[8] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
                                static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
@@ -103,7 +101,7 @@ std::vector<uint8_t> CutImageData(const std::vector<uint8_t>& file) {
     std::vector<uint8_t> out(file.begin(), file.begin() + kSignatureSize);
     bool streamWritten = false;
     for (size_t at = kSignatureSize; at + 12 <= file.size();) {
-        const size_t length = LoadBigEndian(&file[at]);
+        const size_t length = LoadU32BigEndian(&file[at]);
         const char* type = reinterpret_cast<const char*>(&file[at + 4]);
         const uint8_t* data = &file[at + 8];
         if (std::memcmp(type, "IDAT", 4) == 0) {
