@@ -106,6 +106,8 @@ struct DegenerateCase {
     bool fails;  // with the division-by-zero error
 };
 
+void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
+
 class DegenerateOutline : public ::testing::TestWithParam<DegenerateCase> {};
 
 TEST_P(DegenerateOutline, EndsAsTheExtendedEvaluationDecides) {

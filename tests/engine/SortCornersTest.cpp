@@ -17,6 +17,8 @@ struct SortCase {
     int passes;
 };
 
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class SortCornersCase : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortCornersCase, ReachesTheExpectedOrderInTheExpectedPasses) {
