@@ -20,63 +20,61 @@
 //   SX = F E + G B = (|m6| E + G |m4|) + i (E + G |m5|)      >= |NX|,
 //   SY = F D + G A = (|m6| D + G |m1|) + i (D + G |m3|)      >= |NY|,
 //   SD = A E + D B = (|m1| E + D |m4|) + i (|m3| E + D |m5|) >= |DX|.
-// A usable row has every scale <= 2^900 over the whole row and one chunk beyond its end. Extended operations on doubles and
-// integers below 2^31 neither overflow nor underflow; only stores to double may underflow, by at
-// most 2^-1075 each.
+// A usable row has every scale <= 2^900 over the whole row and one chunk beyond its end.
+// Extended operations on doubles and integers below 2^31 neither overflow nor underflow; only
+// stores to double may underflow, by at most 2^-1075 each.
 //
 // 1. Reference (MapPixelExact). a..e carry at most 2.01 v times their magnitude, f and g v; each
-//    product then at most 5.04 v (for example 5.04 v F E), the difference 6.05 v SX, and the store
-//    to double u more: the reference's numerators and denominators lie within 1.004 u S + 2^-1075
-//    of NX, NY (scales SX, SY) and DX, -DY (scale SD). Its quotient is the extended quotient q of
-//    those doubles, rounded to extended and to double: within 1.001 u |q| of q.
+//    product then at most 5.04 v (for example 5.04 v F E), the difference 6.05 v SX, and the
+//    store to double u more: the reference's numerators and denominators lie within
+//    1.004 u S + 2^-1075 of NX, NY (scales SX, SY) and DX, -DY (scale SD). Its quotient is the
+//    extended quotient q of those doubles, rounded to extended and to double: within 1.001 u |q|
+//    of q.
 // 2. Fast coefficients (PrepareRowMapping). nx0 = m6 e + g m4 and the other five are formed in
-//    extended from d, e, g (4.03 v of their scale term) and stored: within 1.003 u of the scale's
-//    constant or linear term, plus 2^-1075.
-// 3. Fast numerators and denominator (MapChunk): n = k0 + k1 i in double without contraction
-//    (-ffp-contract=off) adds 2.002 u (|k0| + |k1| i), so n lies within 3.01 u S + 2^-1040 of the
-//    exact value. Hence the reference's value lies within en = 8 u S + 2^-1000 of the fast one,
-//    which covers 4.02 u S + 2^-1039 and the rounding of en itself; likewise ed for the
-//    denominator.
-// 4. The bound, per chunk of columns i0..i1. den = fl(d0 + fl(d1 i)) is monotone in i, so when
-//    it has one sign at both ends, ad = |den| >= adMin = the smaller end value on the whole chunk;
-//    en and ed grow with i, so enMax and edMax at i1 bound them. Let 2 edMax < adMin. Then the
-//    reference's denominator has den's sign and magnitude above ad / 2, and with q^ = n / den
-//    exactly, |q - q^| <= 2 (en + |q^| ed) / ad. The fast s = fl(n fl(1/den)), if 2^-991 <= |s|,
-//    is within 2.001 u |q^| of q^ (no underflow). So the reference's s lies within
-//        r(s) = 2.01 (enMax + |s| edMax) / adMin + 3.01 u |s| <= (c0 + c1 |s|) / 2,
-//        c0 = max(4.1 enMax / adMin, 2^-990),  c1 = 4.1 edMax / adMin + 8 u,
-//    of the fast s; the same holds for Q = N / D, N and D the exact linear functions of the stored
-//    coefficients (step 3 puts them as close to n and den as the reference's values). Q has no
-//    pole on the chunk, so it is monotone there and |Q| <= Qb = Qe + (c0 + c1 Qe) / 2 with Qe the
-//    larger |s| at the chunk's ends. Hence, for c1 < 1, every fast s of the chunk has
-//    |s| <= Smax = (Qb + c0 / 2) / (1 - c1 / 2), and every pixel is within (c0 + c1 Smax) / 2 of
-//    the reference's.
-//    Factors 4.1 and 8 over the needed 4.02 and 6.02, and the final factor 1 + 2^-20 on Smax,
-//    cover the rounding of these evaluations in double.
-// 5. Interpolation. The fast s is formed only at anchors a_m = i0 + 8 m (m = 0..M, a_M the
-//    first anchor at or past i1; steps 3 and 4 are taken over i0..a_M). Between two anchors the
-//    position is s~ = fl(s_m + fl(fl(s_m+1 - s_m) k / 8)), k = 0..7, within 5.01 u Smax of the exact
-//    interpolation of s_m and s_m+1, which is within C / 2 = (c0 + c1 Smax) / 2 of the exact
-//    interpolation L of Q at the anchors (step 4). On a segment
+//    extended from d, e, g (4.03 v of their scale term) and stored: within 1.003 u of the
+//    scale's constant or linear term, plus 2^-1075.
+// 3. Fast numerators and denominator: n = k0 + k1 i in double without contraction
+//    (-ffp-contract=off) adds 2.002 u (|k0| + |k1| i), so n lies within 3.01 u S + 2^-1040 of
+//    the exact value. Hence the reference's value lies within en = 8 u S + 2^-1000 of the fast
+//    one, which covers 4.02 u S + 2^-1039 and the rounding of en itself; likewise ed for the
+//    denominator. The same holds for N and D, the exact linear functions of the stored
+//    coefficients (within 2.01 u S of n and den), and Q = N / D.
+// 4. Anchors (MapChunk). A chunk of columns i0..i1 is evaluated at the anchors a_m = i0 + 8 m,
+//    m = 0..M, a_M the first at or past i1. den = fl(d0 + fl(d1 i)) is monotone in i, so when it
+//    has one sign at i0 and a_M, ad = |den| >= adMin = the smaller of those two on the whole
+//    range; en and ed grow with i, so enMax and edMax at a_M bound them. Let 2 edMax < adMin.
+//    Then the reference's denominator has den's sign and magnitude above ad / 2, and with
+//    q^ = n / den exactly, |q - q^| <= 2 (en + |q^| ed) / ad. The fast s = fl(n fl(1/den)) is
+//    within 2.001 u |q^| + 2^-1074 of q^. So the reference's s (and Q) lie within
+//        (c0 + c1 |s|) / 2,   c0 = max(4.1 enMax / adMin, 2^-990),  c1 = 4.1 edMax / adMin + 8 u,
+//    of the fast s at an anchor. Q has no pole on the range, so it is monotone there and
+//    |Q| <= Qb = Qe + (c0 + c1 Qe) / 2, Qe the larger |s| at i0 and a_M. Hence, for c1 < 1, every
+//    anchor's |s| <= Smax = (Qb + c0 / 2) / (1 - c1 / 2), and it lies within C / 2 of Q, where
+//    C = c0 + c1 Smax.
+// 5. Interpolation (InterpolateColumns). Between two anchors the position is
+//    s~ = fl(s_m + fl(fl(s_m+1 - s_m) k / 8)), k = 0..7: within 5.01 u Smax of the exact
+//    interpolation of s_m and s_m+1, which is within C / 2 of the exact interpolation L of Q at
+//    the anchors. On a segment
 //        |Q - L| = (i - a_m)(a_m+1 - i) |Q[a_m, i, a_m+1]| <= I = 16 |det| |d1| / Dmin^3,
-//    det = n0 d1 - n1 d0 (Q's second divided difference), Dmin = adMin - edMax <= |D| on the
-//    chunk. And the reference's s is within (enMax + Smax edMax) / (Dmin - edMax) + 1.01 u Smax
-//    <= C of Q (as in step 4; c1 < 1 gives 4.1 edMax < adMin). Altogether the reference's s lies within
-//    1.5 C + I + 6.02 u Smax of s~; underflow adds a few 2^-1074, below 0.01 C.
-//    Factors 4.1 and 8 over the needed 4.02 and 6.02, the factor 1 + 2^-20 on Smax and those of
-//    the tolerance below cover the rounding of these evaluations in double; I is formed in
-//    extended, where nothing overflows or underflows.
-// 6. The test. A chunk is certified when Smax < 2^30 (then every s~ converts exactly to the
-//    integers it rounds and truncates to) and its tolerance T = 3.03 C + 2.02 I + 13 u Smax is
-//    finite. The distance from s~ to the nearest multiple of 1/2 is |t - rint(t)| / 2 with
-//    t = 2 s~, computed exactly (t exact, rint by the shifted sum exact for |t| < 2^51, the
-//    difference exact by Sterbenz's lemma).
-//    The pixel is certain when |t - rint(t)| > T on both axes.
+//    det = n0 d1 - n1 d0 (from Q's second divided difference), Dmin = adMin - edMax <= |D| on
+//    the range. 16 |det| |d1| is bounded once per row in extended, and I formed from it with
+//    four roundings in double, covered by a factor 1 + 2^-46 (an underflowing I is below
+//    0.01 C). The reference's s is within (enMax + Smax edMax) / (Dmin - edMax) + 1.01 u Smax
+//    <= C of Q (c1 < 1 gives 4.1 edMax < adMin). Altogether the reference's s lies within
+//    1.5 C + I + 6.02 u Smax of s~, plus a few 2^-1074 of underflow, below 0.01 C.
+//    The factors 4.1 and 8 over the needed 4.02 and 6.02, 1 + 2^-20 on Smax and those of the
+//    tolerance below cover the rounding of all these bounds in double.
+// 6. The test. A chunk is certified when Smax < 2^30 (then every s~ is below 2^30 and converts
+//    exactly to the integers it rounds and truncates to) and its tolerance
+//    T = 3.03 C + 2.02 I + 13 u Smax is below 1. The distance from s~ to the nearest multiple of
+//    1/2 is |t - rint(t)| / 2 with t = 2 s~, computed exactly (t exact, rint by the shifted sum
+//    exact for |t| < 2^51, the difference exact by Sterbenz's lemma). The pixel is certain when
+//    |t - rint(t)| > T on both axes.
 // 7. Consequences for a certain pixel: each reference coordinate lies in the open interval
 //    between the two multiples of 1/2 around the fast one, where rounding to nearest (ties to
 //    even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
-//    denominators are nonzero, every stored value is below 2^902, and |q| < 2^30 + 1 is finite and
-//    inside the 64-bit integer range.
+//    denominators are nonzero, every stored value is below 2^902, and |q| < 2^30 + 1 is finite
+//    and inside the 64-bit integer range.
 
 namespace imgrectify {
 
@@ -96,6 +94,16 @@ struct TChunkBound {
     double x = 0;
     double y = 0;
 };
+
+// 16 |n0 d1 - n1 d0| |d1| of step 5, rounded up: the products and the difference carry at most
+// 3 2^-64 of |n0 d1| + |n1 d0|, and the factor covers the remaining roundings here and in
+// MapChunk. Infinite when beyond the range of double.
+double Bend(double n0, double n1, double d0, double d1) {
+    const Extended p = static_cast<Extended>(n0) * d1;
+    const Extended q = static_cast<Extended>(n1) * d0;
+    const Extended det = std::fabs(p - q) + 0x1p-62L * (std::fabs(p) + std::fabs(q));
+    return static_cast<double>(16 * det * std::fabs(static_cast<Extended>(d1)) * (1 + 0x1p-46L));
+}
 
 }  // namespace
 
@@ -131,6 +139,8 @@ TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width)
     row.eny1 = kRadius * sy1;
     row.ed0 = kRadius * sd0 + kFloor;
     row.ed1 = kRadius * sd1;
+    row.bendX = Bend(row.nx0, row.nx1, row.d0, row.d1);
+    row.bendY = Bend(row.ny0, row.ny1, row.d0, row.d1);
     row.usable = true;
     return row;
 }
@@ -203,9 +213,10 @@ static void InterpolateColumns(const TChunkAnchors& anchors, int segments, TChun
         std::memcpy(&bx, &ex, sizeof bx);
         std::memcpy(&by, &ey, sizeof by);
         const TLaneBits certain = ((0 - bx) & ~bx & (0 - by) & ~by) >> 63;  // both positive
-        const TLaneInts lanes[5] = {__builtin_convertvector(rx, TLaneInts), __builtin_convertvector(sx, TLaneInts),
-                                    __builtin_convertvector(ry, TLaneInts), __builtin_convertvector(sy, TLaneInts),
-                                    __builtin_convertvector(certain, TLaneInts)};
+        const TLaneInts lanes[5] = {
+            __builtin_convertvector(rx, TLaneInts), __builtin_convertvector(sx, TLaneInts),
+            __builtin_convertvector(ry, TLaneInts), __builtin_convertvector(sy, TLaneInts),
+            __builtin_convertvector(certain, TLaneInts)};
         const int p = kSegmentColumns * m;
         std::memcpy(out.xr + p, &lanes[0], sizeof(TLaneInts));
         std::memcpy(out.xt + p, &lanes[1], sizeof(TLaneInts));
@@ -223,16 +234,6 @@ double LargestPosition(double atFirst, double atLast, double c0, double c1) {
     const double endMax = std::max(std::fabs(atFirst), std::fabs(atLast));
     const double qBound = endMax + (c0 + c1 * endMax) / 2;
     return (qBound + c0 / 2) / (1 - c1 / 2) * (1 + 0x1p-20);
-}
-
-// I of step 5: how far a position may stray from the straight line between two anchors.
-double InterpolationBound(double n0, double n1, double d0, double d1, double dMin) {
-    const Extended p = static_cast<Extended>(n0) * d1;
-    const Extended q = static_cast<Extended>(n1) * d0;
-    const Extended det = std::fabs(p - q) + 0x1p-62L * (std::fabs(p) + std::fabs(q));
-    const Extended dm = dMin;
-    const Extended bound = 16 * det * std::fabs(static_cast<Extended>(d1)) / (dm * dm * dm);
-    return static_cast<double>(bound * (1 + 0x1p-50L));
 }
 
 double Tolerance(double c, double interpolation, double largest) {
@@ -260,8 +261,9 @@ bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPosi
     const double syMax = LargestPosition(anchors.y[0], anchors.y[segments], c0y, c1);
     if (!(sxMax < kLargestPosition && syMax < kLargestPosition)) return false;
     const double dMin = (adMin - edMax) * (1 - 0x1p-50);
-    anchors.toleranceX = Tolerance(c0x + c1 * sxMax, InterpolationBound(row.nx0, row.nx1, row.d0, row.d1, dMin), sxMax);
-    anchors.toleranceY = Tolerance(c0y + c1 * syMax, InterpolationBound(row.ny0, row.ny1, row.d0, row.d1, dMin), syMax);
+    const double inverseCube = (1 / dMin) * (1 / dMin) * (1 / dMin);
+    anchors.toleranceX = Tolerance(c0x + c1 * sxMax, row.bendX * inverseCube, sxMax);
+    anchors.toleranceY = Tolerance(c0y + c1 * syMax, row.bendY * inverseCube, syMax);
     if (!(anchors.toleranceX < 1 && anchors.toleranceY < 1)) return false;
     InterpolateColumns(anchors, segments, out);
     return true;

@@ -20,6 +20,8 @@ struct TRowMapping {
     bool usable = false;
     double nx0 = 0, nx1 = 0, ny0 = 0, ny1 = 0, d0 = 0, d1 = 0;
     double enx0 = 0, enx1 = 0, eny0 = 0, eny1 = 0, ed0 = 0, ed1 = 0;
+    // Upper bounds of 16 |n0 d1 - n1 d0| |d1| for the two axes: how much the positions bend.
+    double bendX = 0, bendY = 0;
 };
 
 // Row j of an output picture of the given width (at least 1).
