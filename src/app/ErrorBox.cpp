@@ -2,13 +2,12 @@
 
 #include <QFileInfo>
 
+#include "ork/ErrorBoxText.h"
+
 namespace imgrectify {
 
 QString MessageWithFullStop(const std::string& message) {
-    QString text = QString::fromStdString(message);
-    const QList<uint> codes = text.toUcs4();
-    if (!codes.isEmpty() && codes.back() > u'.') text += u'.';
-    return text;
+    return QString::fromStdString(ErrorBoxText(message));
 }
 
 QString ErrorBoxCaption(const QString& programPath) {

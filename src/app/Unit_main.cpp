@@ -15,8 +15,7 @@
 #include "app/ImageControl.h"
 #include "app/LinkLabel.h"
 #include "app/Links.h"
-#include "engine/RectifyQuad.h"
-#include "engine/SortCorners.h"
+#include "engine/StraightenQuadRecord.h"
 #include "ork/Error.h"
 #include "ork/orkFile.h"
 #include "picture/FormatRegistry.h"
@@ -27,7 +26,6 @@ namespace imgrectify {
 namespace {
 
 constexpr char kTitle[] = "星禾图像矫正工具 版本";
-constexpr char kNoAreaMessage[] = "所选区域没有面积，无法矫正";
 
 QToolButton* CommandButton(QWidget* parent, const char* caption, const QPixmap& glyph, int left) {
     auto* button = new QToolButton(parent);
@@ -174,11 +172,7 @@ void TForm_main::BitBtn2Click() {
     TQuadRecord record;
     for (int i = 0; i < 4; ++i) record.Corners[static_cast<size_t>(i)] = quad.Corner(i + 1);
     record.Output = &output;
-    SortCorners(record.Corners, 3);
-    const auto& c = record.Corners;
-    RectifyQuad(picture, *record.Output, c[0], c[1], c[2], c[3]);
-    // An outline without area would replace the picture with an empty one.
-    if (output.Empty()) throw Error(kNoAreaMessage);
+    StraightenQuadRecord(picture, record);
     img1->SetPicture(std::move(output));
 }
 

@@ -4,13 +4,6 @@
 
 namespace imgrectify {
 
-std::string ErrorBoxText(const std::string& message) {
-    // In UTF-8 every byte of a multi-byte character lies above '.', so the last byte decides
-    // as the last character's code would.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
-    return message;
-}
-
 std::string FailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);

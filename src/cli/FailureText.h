@@ -3,11 +3,9 @@
 #include <exception>
 #include <string>
 
-namespace imgrectify {
+#include "ork/ErrorBoxText.h"
 
-// The message with a full stop appended when its last character's code lies above that of
-// '.', as the error box does ("... (.xyz)" stays, "JPEG error #53" becomes "JPEG error #53.").
-std::string ErrorBoxText(const std::string& message);
+namespace imgrectify {
 
 // ErrorBoxText of the failure's message; failure must hold an exception.
 std::string FailureText(const std::exception_ptr& failure);

@@ -1,20 +1,17 @@
 #include "cli/Straighten.h"
 
-#include "engine/SortCorners.h"
-#include "ork/Error.h"
+#include "engine/StraightenQuadRecord.h"
 #include "picture/PictureFiles.h"
 
 namespace imgrectify {
 
 TBitmap StraightenPicture(const TBitmap& source, std::array<TPoint, 4> corners, bool keepOrder,
                           int engineThreads) {
-    if (!keepOrder) SortCorners(corners, 3);
     TBitmap output;
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    // The solve comes first, so a singular outline reports the solver's error (four corners at
-    // 0,0 fail with division by zero) before its empty size would.
-    RectifyQuad(source, output, corners[0], corners[1], corners[2], corners[3], engineThreads);
-    if (output.Empty()) throw Error("所选区域没有面积，无法矫正");
+    TQuadRecord record{corners, &output};
+    StraightenQuadRecord(source, record, keepOrder ? TCornerOrder::Keep : TCornerOrder::Sort,
+                         engineThreads);
     return output;
 }
 
