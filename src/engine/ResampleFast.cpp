@@ -8,6 +8,7 @@
 #include "engine/DirectPixels.h"
 #include "engine/ParallelRows.h"
 #include "engine/RowSampler.h"
+#include "ork/MathError.h"
 #include "picture/Bitmap.h"
 
 namespace imgrectify {
@@ -155,39 +156,57 @@ public:
     // row-major, which stops at the first failing pixel in row order and leaves the band as the
     // reference would.
     void Band(int32_t first, int32_t end) const {
-        std::array<TRowMapping, kBandRows> rows;
-        for (int32_t j = first; j < end; ++j) rows[static_cast<size_t>(j - first)] = PrepareRowMapping(mapping_, j, width_);
-        const auto row = [&](int32_t j) -> const TRowMapping& { return rows[static_cast<size_t>(j - first)]; };
-        typename Kernel::TPrepared prepared[2];
+        TBandRows rows{first, end, {}};
+        for (int32_t j = first; j < end; ++j) rows.At(j) = PrepareRowMapping(mapping_, j, width_);
         try {
-            for (int32_t column = 0; column < width_; column += kChunkColumns) {
-                const int count = static_cast<int>(std::min<int32_t>(kChunkColumns, width_ - column));
-                kernel_.Prepare(row(first), column, count, prepared[0]);
-                for (int32_t j = first; j < end; ++j) {
-                    const auto& current = prepared[(j - first) % 2];
-                    if (j + 1 < end) {
-                        kernel_.Prepare(row(j + 1), column, count, prepared[(j + 1 - first) % 2]);
-                        PrefetchForWriting(Row(j + 1) + 3 * static_cast<size_t>(column), 3 * static_cast<size_t>(count));
-                    }
-                    kernel_.Emit(current, j, column, count, width_, Row(j));
-                }
-            }
-        } catch (...) {
+            ChunkMajor(rows);
+        } catch (const EMathError&) {
             for (int32_t j = first; j < end; ++j) ClearRow(j);
-            for (int32_t j = first; j < end; ++j) {
-                for (int32_t column = 0; column < width_; column += kChunkColumns) {
-                    const int count = static_cast<int>(std::min<int32_t>(kChunkColumns, width_ - column));
-                    kernel_.Prepare(row(j), column, count, prepared[0]);
-                    kernel_.Emit(prepared[0], j, column, count, width_, Row(j));
-                }
-            }
+            RowMajor(rows);
         }
     }
 
     void ClearRow(int32_t j) const { std::memset(Row(j), 0, 3 * static_cast<size_t>(width_)); }
 
 private:
+    struct TBandRows {
+        int32_t first;
+        int32_t end;
+        std::array<TRowMapping, kBandRows> mappings;
+        TRowMapping& At(int32_t j) { return mappings[static_cast<size_t>(j - first)]; }
+        const TRowMapping& At(int32_t j) const { return mappings[static_cast<size_t>(j - first)]; }
+    };
+
     uint8_t* Row(int32_t j) const { return bits_ + stride_ * static_cast<size_t>(j); }
+    int Columns(int32_t column) const { return static_cast<int>(std::min<int32_t>(kChunkColumns, width_ - column)); }
+
+    // Each chunk of columns down the band; the next row's chunk is prepared, and its output bytes
+    // fetched, while the current one is emitted.
+    void ChunkMajor(const TBandRows& rows) const {
+        typename Kernel::TPrepared prepared[2];
+        for (int32_t column = 0; column < width_; column += kChunkColumns) {
+            const int count = Columns(column);
+            kernel_.Prepare(rows.At(rows.first), column, count, prepared[0]);
+            for (int32_t j = rows.first; j < rows.end; ++j) {
+                const auto& current = prepared[(j - rows.first) % 2];
+                if (j + 1 < rows.end) {
+                    kernel_.Prepare(rows.At(j + 1), column, count, prepared[(j + 1 - rows.first) % 2]);
+                    PrefetchForWriting(Row(j + 1) + 3 * static_cast<size_t>(column), 3 * static_cast<size_t>(count));
+                }
+                kernel_.Emit(current, j, column, count, width_, Row(j));
+            }
+        }
+    }
+
+    void RowMajor(const TBandRows& rows) const {
+        typename Kernel::TPrepared prepared;
+        for (int32_t j = rows.first; j < rows.end; ++j) {
+            for (int32_t column = 0; column < width_; column += kChunkColumns) {
+                kernel_.Prepare(rows.At(j), column, Columns(column), prepared);
+                kernel_.Emit(prepared, j, column, Columns(column), width_, Row(j));
+            }
+        }
+    }
 
     const Kernel& kernel_;
     const TMapping& mapping_;

@@ -1,7 +1,8 @@
 #pragma once
-// Filling one output row: where each output pixel comes from (Mapping.h) and how the source is
-// sampled there. Kept in one place so a faster evaluation can replace it without touching the
-// set-up around it.
+// The reference evaluation of one output row: where each output pixel comes from (Mapping.h)
+// and how the source is sampled there, pixel by pixel in extended precision. RectifyQuad uses the
+// fast evaluation (ResampleFast.h), which is checked against this one and falls back on its
+// per-pixel parts wherever it cannot prove its own result equal.
 #include <cstdint>
 
 #include "engine/Mapping.h"
