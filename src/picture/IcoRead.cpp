@@ -2,6 +2,7 @@
 // per pixel) becomes a pf32bit picture with alpha in use, its colours multiplied by alpha.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "ork/ByteOrder.h"
@@ -44,6 +45,8 @@ TIconImage Probe(TFileBytes data) {
         image.png = true;
         image.width = LoadU32BigEndian(ihdr.data() + 8);
         image.height = LoadU32BigEndian(ihdr.data() + 12);
+        // PNG's own limit on a side; it also keeps the product within 64 signed bits.
+        in.Require(image.width <= INT32_MAX && image.height <= INT32_MAX);
         image.pixels = image.width * image.height;
         image.bits = ihdr[16] * kChannels[colourType];
         return image;

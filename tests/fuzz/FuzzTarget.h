@@ -14,10 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace imgrectify::fuzz {
 
-// Pictures above this many pixels are skipped by the harness, not decoded. The program allows
-// 2^28 pixels, which a valid 100-byte run-length BMP or a tiny JPEG may declare: decoding those
-// costs seconds and a gigabyte each and would drown every other input of a fuzzing run.
-inline constexpr int64_t kHarnessPixelCap = int64_t{1} << 22;
+// Pictures the program would decode (up to kMaxPixelCount) but which declare more than this
+// many pixels are skipped by the harness. A valid 100-byte run-length BMP or a tiny JPEG may
+// declare 2^28 pixels; decoding those costs seconds and a gigabyte each and would drown every
+// other input of a run. Sizes beyond the program's limit are still fed to the decoders, which
+// must refuse them before taking memory.
+inline constexpr int64_t kHarnessPixelCap = int64_t{1} << 16;
+
+// True when the harness skips a picture of this declared size.
+inline bool SkippedBySize(int64_t declaredPixels, int64_t cap) {
+    return declaredPixels > cap && declaredPixels <= kMaxPixelCount;
+}
 
 // What LLVMFuzzerTestOneInput returns for an input it skipped: libFuzzer keeps it out of the
 // corpus.
@@ -46,7 +53,7 @@ inline TBitmap DecodeOrRefuse(TDecoder decode, TFileBytes file) {
 // One decoder target: skip what the harness caps, decode, check the picture.
 inline int FuzzDecoder(const uint8_t* data, size_t size, TSizeProbe probe, TDecoder decode) {
     const TFileBytes file(data, size);
-    if (probe(file) > kHarnessPixelCap) return kSkipped;
+    if (SkippedBySize(probe(file), kHarnessPixelCap)) return kSkipped;
     const TBitmap picture = DecodeOrRefuse(decode, file);
     if (!picture.Empty()) PictureInvariants(picture);
     return 0;

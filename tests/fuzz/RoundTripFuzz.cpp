@@ -29,7 +29,7 @@ constexpr std::array<TLoader, 6> kLoaders = {{
 // A tilted quadrilateral partly outside small pictures, so the resampler meets both the
 // picture and the white beyond it; its output is about 40 x 30 pixels whatever the source.
 // Each input is encoded three times and decoded six: a smaller cap keeps a run's pace.
-constexpr int64_t kRoundTripPixelCap = int64_t{1} << 18;
+constexpr int64_t kRoundTripPixelCap = int64_t{1} << 14;
 
 constexpr TPoint kCorners[4] = {{3, 2}, {41, 7}, {37, 33}, {-2, 28}};
 
@@ -45,10 +45,23 @@ void ReadsBackWithSize(const TBitmap& picture, const std::vector<uint8_t>& file,
     PictureInvariants(back);
 }
 
+// A JPEG file cannot hold a side longer than this; the encoder refuses such a picture with its
+// message ("JPEG error #41"), as it may. The BMP and PNG writers never refuse a picture.
+constexpr int kJpegMaxSide = 65500;
+
 void SaveInEveryFormat(const TBitmap& picture) {
     ReadsBackWithSize(picture, WriteBmp(picture), ReadBmp, "a written BMP does not read back");
     ReadsBackWithSize(picture, WritePng(picture), ReadPng, "a written PNG does not read back");
-    ReadsBackWithSize(picture, WriteJpeg(picture), ReadJpeg, "a written JPEG does not read back");
+    const bool jpegHolds = picture.Width() <= kJpegMaxSide && picture.Height() <= kJpegMaxSide;
+    std::vector<uint8_t> jpeg;
+    try {
+        jpeg = WriteJpeg(picture);
+    } catch (const Error&) {
+        if (jpegHolds) Finding("the JPEG writer refused a picture the format holds");
+        return;
+    }
+    if (!jpegHolds) Finding("a JPEG was written with a side the format cannot hold");
+    ReadsBackWithSize(picture, jpeg, ReadJpeg, "a written JPEG does not read back");
 }
 
 }  // namespace
@@ -60,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return kSkipped;
     const TLoader& loader = kLoaders[data[0] % kLoaders.size()];
     const TFileBytes file(data + 1, size - 1);
-    if (loader.probe(file) > kRoundTripPixelCap) return kSkipped;
+    if (SkippedBySize(loader.probe(file), kRoundTripPixelCap)) return kSkipped;
     const TBitmap picture = DecodeOrRefuse(loader.decode, file);
     if (picture.Empty()) return 0;
     SaveInEveryFormat(picture);

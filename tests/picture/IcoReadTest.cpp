@@ -231,6 +231,30 @@ std::vector<TDamagedCase> DamagedCases() {
              png.resize(png.size() - 20);
              return IcoBytes({png});
          }},
+        {"image header size overflowing 32 bits", [] { return Patched(Valid(), 22, 0xFFFFFFFF, 4); }},
+        {"overlapping bit-field masks", [] {
+             TBmpLayout l;
+             l.width = 1;
+             l.height = 2;
+             l.bits = 16;
+             l.compression = 3;
+             l.masks = {0xF800, 0x0FE0, 0x001F};
+             std::vector<uint8_t> image = DibHeaderBytes(l);
+             image.resize(image.size() + 8);  // one colour row, one mask row
+             return IcoBytes({image});
+         }},
+        {"PNG image with sides beyond the format's 2^31 - 1", [] {
+             auto png = RgbaPng(1, 1, {1, 2, 3, 4});
+             PutLe(png, 16, 0xFFFFFFFF, 4);
+             PutLe(png, 20, 0xFFFFFFFF, 4);
+             return IcoBytes({png});
+         }},
+        {"PNG image beyond the picture limit", [] {
+             auto png = RgbaPng(1, 1, {1, 2, 3, 4});
+             PutLe(png, 16, 0xFFFFFF7F, 4);  // 2^31 - 1, big-endian
+             PutLe(png, 20, 0xFFFFFF7F, 4);
+             return IcoBytes({png});
+         }, "Picture is too large (2147483647 x 2147483647)"},
         {"PNG image too short for its header", [] {
              return IcoBytes({{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}});
          }},
