@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/InstructionSet.h"
 #include "ork/Extended.h"
 
 // Why a certain position equals the reference's.
@@ -157,12 +158,10 @@ struct TChunkAnchors {
     double toleranceY = 0;
 };
 
-}  // namespace
-
-// One clone per instruction set: the loops are the same arithmetic lane by lane, so every clone
-// gives the same bits.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-static void ComputeAnchors(const TRowMapping& row, int32_t firstColumn, int anchors, TChunkAnchors& out) {
+// The kernels below are compiled once per instruction set (InstructionSet.h): the loops are the
+// same arithmetic lane by lane, so every variant gives the same bits.
+__attribute__((always_inline)) inline void ComputeAnchorsBody(const TRowMapping& row, int32_t firstColumn,
+                                                              int anchors, TChunkAnchors& out) {
     const TRowMapping r = row;
     for (int m = 0; m < anchors; ++m) {
         const double i = static_cast<double>(firstColumn + kSegmentColumns * m);
@@ -173,7 +172,7 @@ static void ComputeAnchors(const TRowMapping& row, int32_t firstColumn, int anch
 }
 
 // One segment of kSegmentColumns pixels as one vector of lanes (GCC's vector extensions, lowered
-// to whatever width each clone has).
+// to whatever width each variant has).
 using TLanes = double __attribute__((vector_size(kSegmentColumns * sizeof(double))));
 using TLaneBits = uint64_t __attribute__((vector_size(kSegmentColumns * sizeof(uint64_t))));
 using TLaneInts = int32_t __attribute__((vector_size(kSegmentColumns * sizeof(int32_t))));
@@ -182,12 +181,12 @@ using TLaneInts = int32_t __attribute__((vector_size(kSegmentColumns * sizeof(in
 constexpr double kRoundingShift = 0x1.8p52;
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-static void InterpolateColumns(const TChunkAnchors& anchors, int segments, TChunkPositions& out) {
+__attribute__((always_inline)) inline void InterpolateColumnsBody(const TChunkAnchors& anchors, int segments,
+                                                                  TChunkPositions& out) {
     const TLanes fractions = {0.0 / 8, 1.0 / 8, 2.0 / 8, 3.0 / 8, 4.0 / 8, 5.0 / 8, 6.0 / 8, 7.0 / 8};
     static_assert(kSegmentColumns == 8);
     for (int m = 0; m < segments; ++m) {
-        // Everything is written out here rather than in helpers, so that each clone keeps the
+        // Everything is written out here rather than in helpers, so that each variant keeps the
         // lanes in its own registers.
         const double x0 = anchors.x[m];
         const double y0 = anchors.y[m];
@@ -197,7 +196,7 @@ static void InterpolateColumns(const TChunkAnchors& anchors, int segments, TChun
         const TLanes ry = (sy + kRoundingShift) - kRoundingShift;
         // e = |2 s - rint(2 s)| - T is positive exactly when the pixel is certain on that axis
         // (e is never -0 under rounding to nearest). Its sign is read from its bits with
-        // shifts: comparisons of whole vectors do not vectorise in every clone.
+        // shifts: comparisons of whole vectors do not vectorise in every variant.
         const TLanes dx = 2 * sx - ((2 * sx + kRoundingShift) - kRoundingShift);
         const TLanes dy = 2 * sy - ((2 * sy + kRoundingShift) - kRoundingShift);
         TLaneBits bx, by;
@@ -226,7 +225,11 @@ static void InterpolateColumns(const TChunkAnchors& anchors, int segments, TChun
     }
 }
 
-namespace {
+IMGRECTIFY_KERNEL(void, ComputeAnchors,
+                  (const TRowMapping& row, int32_t firstColumn, int anchors, TChunkAnchors& out),
+                  (row, firstColumn, anchors, out))
+IMGRECTIFY_KERNEL(void, InterpolateColumns, (const TChunkAnchors& anchors, int segments, TChunkPositions& out),
+                  (anchors, segments, out))
 
 // Smax of step 4, or infinity when c1 is too large for it.
 double LargestPosition(double atFirst, double atLast, double c0, double c1) {

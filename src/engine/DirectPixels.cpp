@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/InstructionSet.h"
 #include "picture/Bitmap.h"
 
 namespace imgrectify {
@@ -23,18 +24,17 @@ namespace {
 alignas(4) constexpr uint8_t kWhitePixel[4] = {0xFF, 0xFF, 0xFF, 0};
 
 // One segment of pixels as vector lanes (GCC's vector extensions, lowered to whatever width each
-// clone has). Tests are written with shifts and masks: comparisons of whole vectors do not
-// vectorise in every clone.
+// variant has). Tests are written with shifts and masks: comparisons of whole vectors do not
+// vectorise in every variant.
 using TLanes32 = int32_t __attribute__((vector_size(kSegmentColumns * sizeof(int32_t))));
 using TLanesU32 = uint32_t __attribute__((vector_size(kSegmentColumns * sizeof(uint32_t))));
 using TLanes64 = int64_t __attribute__((vector_size(kSegmentColumns * sizeof(int64_t))));
 using TLanesU64 = uint64_t __attribute__((vector_size(kSegmentColumns * sizeof(uint64_t))));
 
-}  // namespace
-
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
-                TChunkAddresses& out) {
+// Compiled once per instruction set (InstructionSet.h).
+__attribute__((always_inline)) inline int LocateChunkBody(const TDirectLayout& layout, const uint8_t* pixels,
+                                                          const TChunkPositions& positions, int count,
+                                                          TChunkAddresses& out) {
     const int32_t lastX = static_cast<int32_t>(layout.width) - 1;
     const int32_t lastY = static_cast<int32_t>(layout.height) - 1;
     const auto stride = static_cast<uint32_t>(layout.stride);
@@ -77,5 +77,12 @@ int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunk
     for (int k = 0; k < kSegmentColumns; ++k) total += careful[k];
     return total;
 }
+
+}  // namespace
+
+IMGRECTIFY_KERNEL(int, LocateChunk,
+                  (const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions,
+                   int count, TChunkAddresses& out),
+                  (layout, pixels, positions, count, out))
 
 }  // namespace imgrectify
