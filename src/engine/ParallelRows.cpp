@@ -87,8 +87,15 @@ void ForEachBand(int32_t height, int32_t rowsPerBand, int threads,
                  const std::function<void(int32_t)>& clearRow) {
     rowsPerBand = std::max(rowsPerBand, 1);
     if (threads <= 1) {
-        for (int32_t first = 0; first < height; first += rowsPerBand)
-            doBand(first, static_cast<int32_t>(std::min<int64_t>(height, int64_t{first} + rowsPerBand)));
+        for (int32_t first = 0; first < height; first += rowsPerBand) {
+            const auto end = static_cast<int32_t>(std::min<int64_t>(height, int64_t{first} + rowsPerBand));
+            try {
+                doBand(first, end);
+            } catch (...) {
+                for (int32_t j = end; j < height; ++j) clearRow(j);
+                throw;
+            }
+        }
         return;
     }
     TBandDispenser dispenser(height, rowsPerBand, doBand);

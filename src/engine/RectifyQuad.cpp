@@ -5,6 +5,7 @@
 #include "engine/PointDistance.h"
 #include "engine/ResampleFast.h"
 #include "ork/Extended.h"
+#include "ork/MathError.h"
 #include "picture/Bitmap.h"
 
 namespace imgrectify {
@@ -71,10 +72,19 @@ void RectifyQuad(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, T
                  TPoint p4, int threadCount) {
     output.SetPixelFormat(TPixelFormat::pf24bit);
     const TOutputSize size = ComputeOutputSize(p1, p2, p3, p4);
-    output.SetSize(size.width, size.height);
-    const int32_t width = output.Width();
-    const int32_t height = output.Height();
-    const TMapping mapping = SolveMapping(p1, p2, p3, p4, width, height);
+    // An output of this size already keeps its pixel buffer: resampling rewrites every pixel and
+    // clears what a failure leaves unwritten, so the zero-filled buffer of a new size is needed
+    // only when the solve fails first.
+    const bool keepsBuffer = output.Width() == size.width && output.Height() == size.height &&
+                             size.width > 0 && size.height > 0;
+    if (!keepsBuffer) output.SetSize(size.width, size.height);
+    TMapping mapping;
+    try {
+        mapping = SolveMapping(p1, p2, p3, p4, output.Width(), output.Height());
+    } catch (const EMathError&) {
+        if (keepsBuffer) output.SetSize(size.width, size.height);
+        throw;
+    }
     ResamplePicture(source, mapping, output, threadCount);
 }
 

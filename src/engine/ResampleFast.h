@@ -10,11 +10,11 @@ namespace imgrectify {
 
 class TBitmap;
 
-// Fills every pixel of output (pf24bit, already sized, all bytes zero as SetSize leaves them)
-// from source through mapping, on RowThreadCount(threadCount, ...) threads. The result, and on
-// an error the error's kind and the output's bytes, are those of ResampleRowExact run on rows
-// 0, 1, ... in turn: after an error the pixels before the failing one (in row-major order) are
-// written and every other byte is still zero.
+// Fills every pixel of output (pf24bit, already sized) from source through mapping, on
+// RowThreadCount(threadCount, ...) threads. The result, and on an error the error's kind and the
+// output's pixels, are those of ResampleRowExact run on rows 0, 1, ... in turn over a zero-filled
+// output: after an error the pixels before the failing one (in row-major order) are written and
+// every other pixel is zero, whatever the output held before.
 void ResamplePicture(const TBitmap& source, const TMapping& mapping, TBitmap& output, int threadCount);
 
 }  // namespace imgrectify

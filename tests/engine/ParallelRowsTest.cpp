@@ -42,8 +42,10 @@ TEST(ParallelRows, TheFirstFailingBandInRowOrderWinsAndLaterRowsAreCleared) {
     // Bands of 4 rows; the bands holding rows 40 and 70 fail. Band 40 is slow, so with several
     // threads band 70 fails first in time.
     constexpr int kHeight = 200;
+    constexpr int kBefore = 7;  // what the rows held before: the rows after the failure are cleared
     for (int threads : {1, 2, 3, 5}) {
         TRowLog log(kHeight);
+        for (auto& row : log.done) row = kBefore;
         std::string message;
         try {
             ForEachBand(
@@ -65,8 +67,11 @@ TEST(ParallelRows, TheFirstFailingBandInRowOrderWinsAndLaterRowsAreCleared) {
             message = e.what();
         }
         EXPECT_EQ(message, "row 41") << threads;
-        for (int j = 0; j < kHeight; ++j)
-            EXPECT_EQ(log.done[static_cast<size_t>(j)], j <= 40 ? 1 : 0) << threads << " row " << j;
+        for (int j = 0; j < kHeight; ++j) {
+            // Rows 41..43 belong to the failing band, which answers for them itself.
+            const int expected = j <= 40 ? kBefore + 1 : j <= 43 ? kBefore : 0;
+            EXPECT_EQ(log.done[static_cast<size_t>(j)], expected) << threads << " row " << j;
+        }
     }
 }
 

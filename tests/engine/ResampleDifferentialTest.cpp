@@ -50,8 +50,12 @@ TOutcome Reference(const TBitmap& source, const TMapping& mapping, int width, in
     return outcome;
 }
 
-TOutcome Fast(const TBitmap& source, const TMapping& mapping, int width, int height, int threads) {
+// The fast path on a zero-filled output, or on one filled with other bytes (dirty), which it
+// must leave as if it had been zero-filled.
+TOutcome Fast(const TBitmap& source, const TMapping& mapping, int width, int height, int threads,
+              bool dirty = false) {
     TBitmap output = EmptyOutput(width, height);
+    if (dirty && output.ByteCount() > 0) std::memset(output.Bits(), 0xA5, output.ByteCount());
     TOutcome outcome;
     try {
         ResamplePicture(source, mapping, output, threads);
@@ -128,11 +132,16 @@ int64_t ExpectSameAsReference(const TBitmap& source, const TCase& c) {
     const int64_t failing = FirstFailingPixel(c.mapping, c.width, c.height);
     EXPECT_EQ(reference.error.has_value(), failing >= 0) << c.name;
     EXPECT_EQ(FirstUnwrittenPixel(reference.bytes), failing) << c.name;
-    for (int threads : {1, 2, 3, kAutomaticThreads}) {
-        const TOutcome fast = Fast(source, c.mapping, c.width, c.height, threads);
-        EXPECT_EQ(fast.error, reference.error) << c.name << ", threads " << threads;
-        EXPECT_EQ(FirstUnwrittenPixel(fast.bytes), failing) << c.name << ", threads " << threads;
-        EXPECT_TRUE(fast.bytes == reference.bytes) << c.name << ", threads " << threads;
+    const struct {
+        int threads;
+        bool dirty;
+    } runs[] = {{1, false}, {2, false}, {3, false}, {kAutomaticThreads, false}, {1, true}, {2, true}};
+    for (const auto& run : runs) {
+        const TOutcome fast = Fast(source, c.mapping, c.width, c.height, run.threads, run.dirty);
+        const std::string how = ", threads " + std::to_string(run.threads) + (run.dirty ? ", dirty" : "");
+        EXPECT_EQ(fast.error, reference.error) << c.name << how;
+        EXPECT_EQ(FirstUnwrittenPixel(fast.bytes), failing) << c.name << how;
+        EXPECT_TRUE(fast.bytes == reference.bytes) << c.name << how;
     }
     return failing >= 0 ? failing : int64_t{c.width} * c.height;
 }
@@ -310,6 +319,45 @@ TEST(ResampleDifferential, EmptySources) {
     const TMapping mapping = QuadMapping({0, 0}, {10, 0}, {10, 10}, {0, 10}, 10, 10);
     for (const TBitmap& source : {TBitmap(), TBitmap(0, 5, TPixelFormat::pf24bit), TBitmap(5, 0, TPixelFormat::pf8bit)})
         ExpectSameAsReference(source, {"empty source", mapping, 10, 10});
+}
+
+// RectifyQuad keeps an output's buffer when the size does not change; the result, also after a
+// failing solve or a failing pixel, is that of a fresh output.
+TEST(ResampleDifferential, RectifyQuadIntoAnOutputOfTheSameSize) {
+    std::mt19937 random(17);
+    const TBitmap source = SourcePicture(TPixelFormat::pf24bit, 300, 200, random);
+    const TPoint square[] = {{10, 10}, {110, 10}, {110, 110}, {10, 110}};
+    const TPoint tilted[] = {{20, 5}, {118, 25}, {100, 120}, {5, 100}};
+    const TPoint singular[] = {{0, 0}, {50, 0}, {100, 0}, {0, 40}};  // the solve fails
+    const auto outcome = [&](const TPoint* corners, TBitmap& output) {
+        TOutcome o;
+        try {
+            RectifyQuad(source, output, corners[0], corners[1], corners[2], corners[3], 2);
+        } catch (const EMathError& e) {
+            o.error = e.Kind();
+        }
+        o.bytes = PixelBytes(output);
+        return o;
+    };
+    for (const TPoint* corners : {tilted, square}) {
+        TBitmap fresh;
+        const TOutcome expected = outcome(corners, fresh);
+        TBitmap reused;
+        outcome(square, reused);  // leaves a picture of the same size
+        const TOutcome again = outcome(corners, reused);
+        EXPECT_EQ(again.error, expected.error);
+        EXPECT_TRUE(again.bytes == expected.bytes);
+    }
+    TBitmap fresh;
+    const TOutcome expected = outcome(singular, fresh);
+    ASSERT_TRUE(expected.error.has_value());
+    TBitmap reused;
+    RectifyQuad(source, reused, {0, 0}, {108, 0}, {108, 50}, {0, 50});  // 108 x 50, like the failing one
+    ASSERT_EQ(reused.Width(), fresh.Width());
+    ASSERT_EQ(reused.Height(), fresh.Height());
+    const TOutcome again = outcome(singular, reused);
+    EXPECT_EQ(again.error, expected.error);
+    EXPECT_TRUE(again.bytes == expected.bytes);
 }
 
 // The certificate itself: wherever MapChunk calls a position certain, it is the reference's and
