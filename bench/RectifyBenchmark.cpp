@@ -35,6 +35,7 @@ const TBitmap& Source() {
     return source;
 }
 
+// Into the same output picture each time, as OpenCV below writes into the same cv::Mat.
 void BM_RectifyQuad(benchmark::State& state, int threads) {
     const TBitmap& source = Source();
     TBitmap output;
@@ -44,6 +45,18 @@ void BM_RectifyQuad(benchmark::State& state, int threads) {
     }
     if (output.Width() != kOutputWidth || output.Height() != kOutputHeight)
         state.SkipWithError("unexpected output size");
+    state.SetItemsProcessed(state.iterations() * kOutputWidth * kOutputHeight);
+}
+
+// Into a new output picture each time, as the Correct command does: the zero-filled allocation
+// of the result is timed too.
+void BM_RectifyQuadNewOutput(benchmark::State& state, int threads) {
+    const TBitmap& source = Source();
+    for (auto _ : state) {
+        TBitmap output;
+        RectifyQuad(source, output, kP1, kP2, kP3, kP4, threads);
+        benchmark::DoNotOptimize(output.ConstBits());
+    }
     state.SetItemsProcessed(state.iterations() * kOutputWidth * kOutputHeight);
 }
 
@@ -130,6 +143,10 @@ int main(int argc, char** argv) {
     for (int threads : {1, 2}) {
         benchmark::RegisterBenchmark(("imgrectify/threads:" + std::to_string(threads)).c_str(),
                                      BM_RectifyQuad, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("imgrectify-new-output/threads:" + std::to_string(threads)).c_str(),
+                                     BM_RectifyQuadNewOutput, threads)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
 #ifdef IMGRECTIFY_HAVE_OPENCV
