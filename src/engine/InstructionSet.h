@@ -7,8 +7,22 @@ namespace imgrectify {
 enum class TInstructionSet { Baseline, X86_64_V3, X86_64_V4 };
 
 inline TInstructionSet WidestInstructionSet() {
+#if defined(__clang__)
+    // Clang (14, the fuzzing build's) knows no level names here: the levels' features one by one.
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2")) {
+        return TInstructionSet::X86_64_V4;
+    }
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+        __builtin_cpu_supports("bmi2")) {
+        return TInstructionSet::X86_64_V3;
+    }
+#else
     if (__builtin_cpu_supports("x86-64-v4")) return TInstructionSet::X86_64_V4;
     if (__builtin_cpu_supports("x86-64-v3")) return TInstructionSet::X86_64_V3;
+#endif
     return TInstructionSet::Baseline;
 }
 
