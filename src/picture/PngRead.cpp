@@ -134,6 +134,9 @@ THeader ReadHeader(TPngDecoder& decoder, TMemorySource& source) {
         png_set_user_limits(png, kMaxSide, kMaxSide);
         png_set_chunk_cache_max(png, kMaxAncillaryChunks);
         png_set_chunk_malloc_max(png, kMaxChunkBytes);
+        // Only IHDR, PLTE, tRNS, IDAT and IEND shape the picture; every other chunk is skipped
+        // unread, so none can make libpng take memory for its declared length.
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         png_set_read_fn(png, &source, ReadFromMemory);
         png_read_info(png, info);
         header.width = png_get_image_width(png, info);

@@ -1,11 +1,13 @@
 // The plain replay driver: linked with one fuzz target instead of libFuzzer, it feeds every file
 // under the given paths to the target, so past findings are checked on every test run without
 // clang. Beyond what the target itself checks it holds each input to the program's promises:
-// a decoder never takes longer than the time limit, never prints to the terminal and never
-// ends the program.
-//   fuzz_replay_<target> [--limit SECONDS] PATH...   (files or folders, walked recursively)
+// a decoder never takes longer than the time limit or more memory than the memory limit, never
+// prints to the terminal and never ends the program.
+//   fuzz_replay_<target> [--limit SECONDS] [--memory MEGABYTES] PATH...
+// PATHs are files or folders, walked recursively.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,20 +129,30 @@ bool ReplayQuietly(const fs::path& path, const std::vector<uint8_t>& bytes, unsi
     return !printed;
 }
 
+// The process's peak resident memory so far.
+long PeakMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     unsigned limitSeconds = 2;
+    long limitMegabytes = 1024;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limitSeconds = static_cast<unsigned>(std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
+            limitMegabytes = std::atol(argv[++i]);
         } else {
             paths.emplace_back(argv[i]);
         }
     }
     if (paths.empty()) {
-        std::fprintf(stderr, "usage: %s [--limit SECONDS] PATH...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--limit SECONDS] [--memory MEGABYTES] PATH...\n", argv[0]);
         return 2;
     }
     const std::vector<fs::path> inputs = InputsUnder(paths);
@@ -167,9 +179,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "replay: the target printed while reading %s\n", path.c_str());
             return 1;
         }
+        // The peak only grows: the first input that takes it over the limit is the one to blame.
+        if (PeakMegabytes() > limitMegabytes) {
+            std::fprintf(stderr, "replay: over %ld MB of memory while reading %s\n", limitMegabytes, path.c_str());
+            return 1;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > slowest) slowest = seconds, slowestName = path.string();
     }
-    std::printf("replayed %zu inputs; slowest %.3f s: %s\n", inputs.size(), slowest, slowestName.c_str());
+    std::printf("replayed %zu inputs; slowest %.3f s: %s; peak memory %ld MB\n", inputs.size(), slowest,
+                slowestName.c_str(), PeakMegabytes());
     return 0;
 }
