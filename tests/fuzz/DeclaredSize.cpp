@@ -102,6 +102,7 @@ int64_t DeclaredPixelsIco(TFileBytes file) {
     const uint32_t count = Le(file, 4, 2);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t entry = 6 + 16 * size_t{i};
+        if (entry + 16 > file.size()) break;  // the reader refuses such a directory
         const TFileBytes image = From(file, Le(file, entry + 12, 4), Le(file, entry + 8, 4));
         const bool png = image.size() >= 4 && image[0] == 0x89 && image[1] == 'P';
         largest = Larger(largest, png ? DeclaredPixelsPng(image) : DibPixels(image, 2));
