@@ -154,9 +154,9 @@ TBytes IcoBytes(const std::vector<TBytes>& images) {
 }
 
 TBytes RgbaPng(int width, int height) {
-    TPngSpec spec{.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB_ALPHA};
-    for (int i = 0; i < width * height * 4; ++i) spec.rows.push_back(static_cast<uint8_t>(i * 29));
-    return MakePng(spec);
+    TPngRecipe recipe{.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB_ALPHA};
+    for (int i = 0; i < width * height * 4; ++i) recipe.rows.push_back(static_cast<uint8_t>(i * 29));
+    return MakePng(recipe);
 }
 
 void IcoSeeds(TCorpus& corpus) {
@@ -227,14 +227,14 @@ void JpegSeeds(TCorpus& corpus) {
 }
 
 TBytes PngOf(int colorType, int bitDepth, bool interlaced = false) {
-    TPngSpec spec{.width = 5, .height = 3, .colorType = colorType, .bitDepth = bitDepth, .interlaced = interlaced};
-    spec.rows.resize(PngRowBytes(spec) * spec.height);
-    for (size_t i = 0; i < spec.rows.size(); ++i) spec.rows[i] = static_cast<uint8_t>(i * 71 + 5);
+    TPngRecipe recipe{.width = 5, .height = 3, .colorType = colorType, .bitDepth = bitDepth, .interlaced = interlaced};
+    recipe.rows.resize(PngRowBytes(recipe) * recipe.height);
+    for (size_t i = 0; i < recipe.rows.size(); ++i) recipe.rows[i] = static_cast<uint8_t>(i * 71 + 5);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         // A full palette, so that every index the pattern makes has its colour.
-        for (int i = 0; i < (1 << bitDepth); ++i) spec.palette.push_back({uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)});
+        for (int i = 0; i < (1 << bitDepth); ++i) recipe.palette.push_back({uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)});
     }
-    return MakePng(spec);
+    return MakePng(recipe);
 }
 
 void PngSeeds(TCorpus& corpus) {
@@ -252,12 +252,12 @@ void PngSeeds(TCorpus& corpus) {
     for (const auto& k : kinds) corpus.Put("png", k.what, PngOf(k.type, k.depth));
     corpus.Put("png", "rgb8-interlaced", PngOf(PNG_COLOR_TYPE_RGB, 8, true));
 
-    TPngSpec translucent{.width = 3, .height = 2, .colorType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 4,
+    TPngRecipe translucent{.width = 3, .height = 2, .colorType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 4,
                          .rows = {0x01, 0x20, 0x12, 0x00}};
     translucent.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
     translucent.paletteAlpha = {0, 128};
     corpus.Put("png", "palette-trns", MakePng(translucent));
-    TPngSpec keyed{.width = 2, .height = 2, .colorType = PNG_COLOR_TYPE_RGB, .bitDepth = 8, .rows = TBytes(12, 9)};
+    TPngRecipe keyed{.width = 2, .height = 2, .colorType = PNG_COLOR_TYPE_RGB, .bitDepth = 8, .rows = TBytes(12, 9)};
     keyed.colourKey = png_color_16{0, 9, 9, 9, 0};
     corpus.Put("png", "rgb-colour-key", MakePng(keyed));
 }

@@ -10,7 +10,7 @@ namespace {
 
 using testfiles::MakeGif;
 using testfiles::TGifFrame;
-using testfiles::TGifSpec;
+using testfiles::TGifRecipe;
 
 const std::vector<GifColorType> kGlobal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};
 const std::vector<GifColorType> kLocal = {{1, 2, 3}, {4, 5, 6}};
@@ -38,8 +38,8 @@ TGifFrame PatternFrame(int left, int top, int width, int height, int colours) {
 }
 
 TEST(ReadGif, WholeFrameWithoutTransparencyIsEightBitWithTheGlobalPalette) {
-    const TGifSpec spec{6, 5, kGlobal, 0, {PatternFrame(0, 0, 6, 5, 4)}};
-    const TBitmap picture = ReadGif(MakeGif(spec));
+    const TGifRecipe recipe{6, 5, kGlobal, 0, {PatternFrame(0, 0, 6, 5, 4)}};
+    const TBitmap picture = ReadGif(MakeGif(recipe));
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pf8bit);
     ASSERT_EQ(picture.Width(), 6);
     ASSERT_EQ(picture.Height(), 5);

@@ -14,7 +14,7 @@ namespace imgrectify {
 namespace {
 
 using testfiles::MakeJpeg;
-using testfiles::TJpegSpec;
+using testfiles::TJpegRecipe;
 
 std::string JpegError(int code) { return FormatText("JPEG error #%d", code); }
 
@@ -28,32 +28,32 @@ std::string ErrorOf(TFileBytes file) {
 }
 
 // A smooth colour picture: red grows to the right, green downwards, blue is constant.
-TJpegSpec ColourSpec(int width, int height) {
-    TJpegSpec spec{width, height, 3, JCS_RGB, {}, {}, false};
+TJpegRecipe ColourRecipe(int width, int height) {
+    TJpegRecipe recipe{width, height, 3, JCS_RGB, {}, {}, false};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            spec.samples.push_back(static_cast<uint8_t>(x * 255 / (width - 1)));
-            spec.samples.push_back(static_cast<uint8_t>(y * 255 / (height - 1)));
-            spec.samples.push_back(90);
+            recipe.samples.push_back(static_cast<uint8_t>(x * 255 / (width - 1)));
+            recipe.samples.push_back(static_cast<uint8_t>(y * 255 / (height - 1)));
+            recipe.samples.push_back(90);
         }
-    return spec;
+    return recipe;
 }
 
-TJpegSpec GraySpec(int width, int height) {
-    TJpegSpec spec{width, height, 1, JCS_GRAYSCALE, {}, {}, false};
+TJpegRecipe GrayRecipe(int width, int height) {
+    TJpegRecipe recipe{width, height, 1, JCS_GRAYSCALE, {}, {}, false};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) spec.samples.push_back(static_cast<uint8_t>((x + y) * 255 / (width + height - 2)));
-    return spec;
+        for (int x = 0; x < width; ++x) recipe.samples.push_back(static_cast<uint8_t>((x + y) * 255 / (width + height - 2)));
+    return recipe;
 }
 
 TEST(ReadJpeg, ColourFileGivesTwentyFourBitsInBlueGreenRedOrder) {
-    const TJpegSpec spec = ColourSpec(40, 30);
-    const TBitmap picture = ReadJpeg(MakeJpeg(spec));
+    const TJpegRecipe recipe = ColourRecipe(40, 30);
+    const TBitmap picture = ReadJpeg(MakeJpeg(recipe));
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pf24bit);
     ASSERT_EQ(picture.Width(), 40);
     ASSERT_EQ(picture.Height(), 30);
     for (const auto& [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 15}}) {
-        const uint8_t* source = &spec.samples[(static_cast<size_t>(y) * 40 + x) * 3];
+        const uint8_t* source = &recipe.samples[(static_cast<size_t>(y) * 40 + x) * 3];
         const TRGBQuad pixel = picture.Pixel(x, y);
         EXPECT_NEAR(pixel.rgbRed, source[0], 8) << x << "," << y;
         EXPECT_NEAR(pixel.rgbGreen, source[1], 8) << x << "," << y;
@@ -62,8 +62,8 @@ TEST(ReadJpeg, ColourFileGivesTwentyFourBitsInBlueGreenRedOrder) {
 }
 
 TEST(ReadJpeg, GrayFileGivesEightBitsWith236GrayLevels) {
-    const TJpegSpec spec = GraySpec(64, 48);
-    const TBitmap picture = ReadJpeg(MakeJpeg(spec));
+    const TJpegRecipe recipe = GrayRecipe(64, 48);
+    const TBitmap picture = ReadJpeg(MakeJpeg(recipe));
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pf8bit);
     const std::vector<TRGBQuad>& palette = picture.Palette();
     ASSERT_EQ(palette.size(), 256u);
@@ -77,16 +77,16 @@ TEST(ReadJpeg, GrayFileGivesEightBitsWith236GrayLevels) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
             largestIndex = std::max<int>(largestIndex, picture.ConstScanLine(y)[x]);
-            EXPECT_NEAR(picture.Pixel(x, y).rgbRed, spec.samples[static_cast<size_t>(y) * 64 + x], 8);
+            EXPECT_NEAR(picture.Pixel(x, y).rgbRed, recipe.samples[static_cast<size_t>(y) * 64 + x], 8);
         }
     EXPECT_LT(largestIndex, 236);
 }
 
 TEST(ReadJpeg, CmykFileWithAdobeMarkerGivesColour) {
     // Adobe files store the inks inverted: 255 is no ink. Cyan ink only: the picture is cyan.
-    TJpegSpec spec{16, 16, 4, JCS_CMYK, {}, {}, true};
-    for (int i = 0; i < 16 * 16; ++i) spec.samples.insert(spec.samples.end(), {0, 255, 255, 255});
-    const TBitmap picture = ReadJpeg(MakeJpeg(spec));
+    TJpegRecipe recipe{16, 16, 4, JCS_CMYK, {}, {}, true};
+    for (int i = 0; i < 16 * 16; ++i) recipe.samples.insert(recipe.samples.end(), {0, 255, 255, 255});
+    const TBitmap picture = ReadJpeg(MakeJpeg(recipe));
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pf24bit);
     const TRGBQuad pixel = picture.Pixel(8, 8);
     EXPECT_LE(pixel.rgbRed, 8);
@@ -101,19 +101,19 @@ size_t ScanStart(const std::vector<uint8_t>& file) {
 }
 
 TEST(ReadJpeg, FileCutShortOpensWithWhatItHas) {
-    const TJpegSpec spec = ColourSpec(64, 128);
-    std::vector<uint8_t> file = MakeJpeg(spec);
+    const TJpegRecipe recipe = ColourRecipe(64, 128);
+    std::vector<uint8_t> file = MakeJpeg(recipe);
     file.resize(ScanStart(file) + (file.size() - ScanStart(file)) / 2);
     const TBitmap picture = ReadJpeg(file);
     ASSERT_EQ(picture.Width(), 64);
     ASSERT_EQ(picture.Height(), 128);
     // The rows before the cut are decoded; the decoder fills the rest in.
-    EXPECT_NEAR(picture.Pixel(40, 2).rgbRed, spec.samples[(2 * 64 + 40) * 3], 8);
-    EXPECT_NEAR(picture.Pixel(40, 2).rgbGreen, spec.samples[(2 * 64 + 40) * 3 + 1], 8);
+    EXPECT_NEAR(picture.Pixel(40, 2).rgbRed, recipe.samples[(2 * 64 + 40) * 3], 8);
+    EXPECT_NEAR(picture.Pixel(40, 2).rgbGreen, recipe.samples[(2 * 64 + 40) * 3 + 1], 8);
 }
 
 TEST(ReadJpeg, HeaderFaultsGiveLibjpegsMessageCode) {
-    const std::vector<uint8_t> good = MakeJpeg(ColourSpec(8, 8));
+    const std::vector<uint8_t> good = MakeJpeg(ColourRecipe(8, 8));
     std::vector<uint8_t> notJpeg = good;
     notJpeg[0] = 'P';
     std::vector<uint8_t> zeroHeight = good;
@@ -136,7 +136,7 @@ TEST(ReadJpeg, HeaderFaultsGiveLibjpegsMessageCode) {
 }
 
 TEST(ReadJpeg, HugeDeclaredSizeIsRefusedBeforeDecoding) {
-    std::vector<uint8_t> file = MakeJpeg(ColourSpec(8, 8));
+    std::vector<uint8_t> file = MakeJpeg(ColourRecipe(8, 8));
     for (size_t i = 2; i + 9 < file.size(); ++i)
         if (file[i] == 0xFF && file[i + 1] == 0xC0) {
             // Height and width 65000 each: within libjpeg's 65500, far beyond 2^28 pixels.
@@ -160,12 +160,12 @@ std::vector<jpeg_scan_info> ScanScript(int scans) {
 }
 
 TEST(ReadJpeg, ProgressiveFileOpensUpTo100ScansAndStopsBeyond) {
-    TJpegSpec spec = GraySpec(16, 16);
-    spec.scans = ScanScript(100);
-    ASSERT_EQ(spec.scans.size(), 100u);
-    EXPECT_EQ(ReadJpeg(MakeJpeg(spec)).PixelFormat(), TPixelFormat::pf8bit);
-    spec.scans = ScanScript(101);
-    EXPECT_EQ(ErrorOf(MakeJpeg(spec)), JpegError(JERR_BAD_PROGRESSION));
+    TJpegRecipe recipe = GrayRecipe(16, 16);
+    recipe.scans = ScanScript(100);
+    ASSERT_EQ(recipe.scans.size(), 100u);
+    EXPECT_EQ(ReadJpeg(MakeJpeg(recipe)).PixelFormat(), TPixelFormat::pf8bit);
+    recipe.scans = ScanScript(101);
+    EXPECT_EQ(ErrorOf(MakeJpeg(recipe)), JpegError(JERR_BAD_PROGRESSION));
 }
 
 // ---- encoder ----

@@ -30,7 +30,7 @@ namespace imgrectify::testfiles {
 
 // ---- PNG -------------------------------------------------------------------------------------
 
-struct TPngSpec {
+struct TPngRecipe {
     int width = 0;
     int height = 0;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -42,12 +42,12 @@ struct TPngSpec {
     std::optional<png_color_16> colourKey;  // tRNS of a gray or RGB file
 };
 
-inline size_t PngRowBytes(const TPngSpec& spec) {
+inline size_t PngRowBytes(const TPngRecipe& recipe) {
     int channels = 1;
-    if (spec.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
-    if (spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
-    if (spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
-    return (static_cast<size_t>(spec.width) * channels * spec.bitDepth + 7) / 8;
+    if (recipe.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
+    if (recipe.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+    if (recipe.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+    return (static_cast<size_t>(recipe.width) * channels * recipe.bitDepth + 7) / 8;
 }
 
 inline void AppendToVector(png_structp png, png_bytep data, size_t length) {
@@ -55,12 +55,12 @@ inline void AppendToVector(png_structp png, png_bytep data, size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-inline std::vector<uint8_t> MakePng(const TPngSpec& spec) {
+inline std::vector<uint8_t> MakePng(const TPngRecipe& recipe) {
     std::vector<uint8_t> out;
-    std::vector<png_bytep> rows(static_cast<size_t>(spec.height));
-    const size_t rowBytes = PngRowBytes(spec);
-    if (spec.rows.size() != rowBytes * rows.size()) throw std::logic_error("MakePng: wrong row data size");
-    for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(spec.rows.data() + rowBytes * y);
+    std::vector<png_bytep> rows(static_cast<size_t>(recipe.height));
+    const size_t rowBytes = PngRowBytes(recipe);
+    if (recipe.rows.size() != rowBytes * rows.size()) throw std::logic_error("MakePng: wrong row data size");
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(recipe.rows.data() + rowBytes * y);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -68,14 +68,14 @@ inline std::vector<uint8_t> MakePng(const TPngSpec& spec) {
         throw std::runtime_error("MakePng: libpng refused the file");
     }
     png_set_write_fn(png, &out, AppendToVector, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
+    if (!recipe.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, recipe.paletteAlpha.data(), static_cast<int>(recipe.paletteAlpha.size()), nullptr);
     }
-    if (spec.colourKey) png_set_tRNS(png, info, nullptr, 0, &*spec.colourKey);
+    if (recipe.colourKey) png_set_tRNS(png, info, nullptr, 0, &*recipe.colourKey);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -136,7 +136,7 @@ inline std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream, size_t e
 
 // ---- JPEG ------------------------------------------------------------------------------------
 
-struct TJpegSpec {
+struct TJpegRecipe {
     int width = 0;
     int height = 0;
     int components = 3;
@@ -155,7 +155,7 @@ struct TJpegFailure {
     std::longjmp(reinterpret_cast<TJpegFailure*>(codec->err)->jump, 1);
 }
 
-inline std::vector<uint8_t> MakeJpeg(const TJpegSpec& spec) {
+inline std::vector<uint8_t> MakeJpeg(const TJpegRecipe& recipe) {
     jpeg_compress_struct info{};
     TJpegFailure failure{};
     unsigned char* buffer = nullptr;
@@ -169,20 +169,20 @@ inline std::vector<uint8_t> MakeJpeg(const TJpegSpec& spec) {
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = spec.width;
-    info.image_height = spec.height;
-    info.input_components = spec.components;
-    info.in_color_space = spec.colorSpace;
+    info.image_width = recipe.width;
+    info.image_height = recipe.height;
+    info.input_components = recipe.components;
+    info.in_color_space = recipe.colorSpace;
     jpeg_set_defaults(&info);
-    if (spec.adobeMarker) info.write_Adobe_marker = TRUE;
-    if (!spec.scans.empty()) {
-        info.scan_info = spec.scans.data();
-        info.num_scans = static_cast<int>(spec.scans.size());
+    if (recipe.adobeMarker) info.write_Adobe_marker = TRUE;
+    if (!recipe.scans.empty()) {
+        info.scan_info = recipe.scans.data();
+        info.num_scans = static_cast<int>(recipe.scans.size());
     }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(spec.samples.data() +
-                                            static_cast<size_t>(info.next_scanline) * spec.width * spec.components);
+        JSAMPROW row = const_cast<JSAMPROW>(recipe.samples.data() +
+                                            static_cast<size_t>(info.next_scanline) * recipe.width * recipe.components);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -243,7 +243,7 @@ struct TGifFrame {
     std::vector<uint8_t> indices;  // width x height, rows top-down
 };
 
-struct TGifSpec {
+struct TGifRecipe {
     int width = 0;
     int height = 0;
     std::vector<GifColorType> globalColours;  // power-of-two count, or empty
@@ -262,16 +262,16 @@ inline ColorMapObject* MakeColourMap(const std::vector<GifColorType>& colours) {
     return GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
 }
 
-inline std::vector<uint8_t> MakeGif(const TGifSpec& spec) {
+inline std::vector<uint8_t> MakeGif(const TGifRecipe& recipe) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
     if (gif == nullptr) throw std::runtime_error("MakeGif: giflib refused to open");
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = MakeColourMap(spec.globalColours);
-    bool ok = EGifPutScreenDesc(gif, spec.width, spec.height, 8, spec.background, global) == GIF_OK;
+    ColorMapObject* global = MakeColourMap(recipe.globalColours);
+    bool ok = EGifPutScreenDesc(gif, recipe.width, recipe.height, 8, recipe.background, global) == GIF_OK;
     GifFreeMapObject(global);
-    for (const TGifFrame& frame : spec.frames) {
+    for (const TGifFrame& frame : recipe.frames) {
         if (frame.transparent != NO_TRANSPARENT_COLOR) {
             GraphicsControlBlock control{};
             control.TransparentColor = frame.transparent;

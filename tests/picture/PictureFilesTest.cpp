@@ -84,12 +84,12 @@ TBitmap PalettePicture() {
 // One row per kind of file: the picture a file of that kind gives, opened by name.
 TEST(LoadPictureFromFile, EachKindOfFileGivesItsPixelFormat) {
     ScratchFolder folder;
-    testfiles::TJpegSpec gray{8, 8, 1, JCS_GRAYSCALE, std::vector<uint8_t>(64, 90), {}, false};
+    testfiles::TJpegRecipe gray{8, 8, 1, JCS_GRAYSCALE, std::vector<uint8_t>(64, 90), {}, false};
     testfiles::TGifFrame frame{0, 0, 2, 2, {}, NO_TRANSPARENT_COLOR, false, {0, 1, 1, 0}};
     testfiles::TGifFrame partFrame = frame;
     partFrame.left = 1;
     const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 255, 255}};
-    testfiles::TPngSpec rgba{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 4}, {}, {}, {}};
+    testfiles::TPngRecipe rgba{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 4}, {}, {}, {}};
     struct Case { const char* name; std::vector<uint8_t> bytes; TPixelFormat format; };
     const Case cases[] = {
         {"uncompressed 24-bit.bmp", WriteBmp(ColourPicture(3, 2)), TPixelFormat::pf24bit},

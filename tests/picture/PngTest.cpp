@@ -11,7 +11,7 @@ namespace imgrectify {
 namespace {
 
 using testfiles::MakePng;
-using testfiles::TPngSpec;
+using testfiles::TPngRecipe;
 
 constexpr TRGBQuad Quad(int blue, int green, int red, int reserved = 0) {
     return {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red),
@@ -49,11 +49,11 @@ std::ostream& operator<<(std::ostream& out, const TFormatCase& c) { return out <
 
 const std::vector<png_color> kFourColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
 
-TPngSpec SpecOf(const TFormatCase& c) {
-    TPngSpec spec{c.width, 2, c.colorType, c.bitDepth, c.interlaced, {}, c.palette, c.paletteAlpha, c.colourKey};
-    spec.rows.assign(testfiles::PngRowBytes(spec), 0);
-    spec.rows.insert(spec.rows.end(), c.secondRow.begin(), c.secondRow.end());
-    return spec;
+TPngRecipe RecipeOf(const TFormatCase& c) {
+    TPngRecipe recipe{c.width, 2, c.colorType, c.bitDepth, c.interlaced, {}, c.palette, c.paletteAlpha, c.colourKey};
+    recipe.rows.assign(testfiles::PngRowBytes(recipe), 0);
+    recipe.rows.insert(recipe.rows.end(), c.secondRow.begin(), c.secondRow.end());
+    return recipe;
 }
 
 std::vector<TFormatCase> FormatCases() {
@@ -107,7 +107,7 @@ class PngFormatTable : public testing::TestWithParam<TFormatCase> {};
 
 TEST_P(PngFormatTable, GivesTheFormatAndColoursOfItsRow) {
     const TFormatCase& c = GetParam();
-    const TBitmap picture = ReadPng(MakePng(SpecOf(c)));
+    const TBitmap picture = ReadPng(MakePng(RecipeOf(c)));
     ASSERT_EQ(picture.PixelFormat(), c.format) << PixelFormatName(picture.PixelFormat());
     ASSERT_EQ(picture.Width(), c.width);
     ASSERT_EQ(picture.Height(), 2);
@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, PngFormatTable, testing::ValuesIn(Form
 // ---- damaged files ----
 
 std::vector<uint8_t> GoodFile() {
-    TPngSpec spec{16, 16, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, {}, {}};
-    for (int i = 0; i < 16 * 16 * 3; ++i) spec.rows.push_back(static_cast<uint8_t>(i * 7));
-    return MakePng(spec);
+    TPngRecipe recipe{16, 16, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, {}, {}};
+    for (int i = 0; i < 16 * 16 * 3; ++i) recipe.rows.push_back(static_cast<uint8_t>(i * 7));
+    return MakePng(recipe);
 }
 
 void SetIhdr(std::vector<uint8_t>& file, uint32_t width, uint32_t height, int depth) {
@@ -163,7 +163,7 @@ TEST(ReadPng, DamagedFilesGiveTheirMessages) {
     std::vector<uint8_t> widerThanAnyPicture = good;
     SetIhdr(widerThanAnyPicture, 1u << 29, 1, 8);
 
-    TPngSpec indexed{3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 5}, {{1, 2, 3}, {4, 5, 6}}, {}, {}};
+    TPngRecipe indexed{3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 5}, {{1, 2, 3}, {4, 5, 6}}, {}, {}};
     struct Case { const char* what; std::vector<uint8_t> file; std::string message; };
     const Case cases[] = {
         {"wrong CRC", wrongCrc, prefix + "it contains invalid pieces of data (crc error)"},
