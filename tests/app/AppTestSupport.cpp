@@ -81,19 +81,6 @@ void Play(TWindowUnderTest& w, const QString& script) {
     }
 }
 
-TBitmap PatternPicture(int width, int height) {
-    TBitmap picture(width, height, TPixelFormat::pf24bit);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uint8_t>(x);
-            row[3 * x + 1] = static_cast<uint8_t>(y);
-            row[3 * x + 2] = static_cast<uint8_t>(x + 2 * y);
-        }
-    }
-    return picture;
-}
-
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) {
         return false;

@@ -12,6 +12,7 @@
 #include "app/ImageControl.h"
 #include "app/Unit_main.h"
 #include "picture/Bitmap.h"
+#include "support/CoordinatePicture.h"
 
 namespace imgrectify::testing {
 
@@ -61,9 +62,6 @@ private:
 // Plays mouse events on the image control: "P10,20 M30,40 R30,40 PR5,5 ...", P press, M move,
 // R release; after P or R an optional L, R or M names the button (left when omitted).
 void Play(TWindowUnderTest& w, const QString& script);
-
-// A pf24bit picture whose every pixel tells where it is (blue x, green y, red x + 2y, mod 256).
-TBitmap PatternPicture(int width, int height);
 
 // Picture bytes equal, row by row up to the width's bytes.
 bool SamePixels(const TBitmap& a, const TBitmap& b);

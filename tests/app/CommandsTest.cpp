@@ -80,7 +80,7 @@ private:
 
 void CommandsTest::correctStraightensTheOutlinedQuad() {
     TWindowUnderTest w;
-    const TBitmap source = PatternPicture(200, 150);
+    const TBitmap source = CoordinatePicture(200, 150);
     w.Window().InstallOpenedPicture(source);
     // A rectangle, then its corners pulled onto a trapezoid, numbered from the bottom-right.
     Play(w, "P180,130 M20,10 R20,10 P180,130 M160,120 R160,120 P20,130 M30,120 R30,120 "
@@ -108,7 +108,7 @@ void CommandsTest::correctStraightensTheOutlinedQuad() {
 
 void CommandsTest::correctFromTheKeyboardDuringADrag() {
     TWindowUnderTest w;
-    const TBitmap source = PatternPicture(120, 90);
+    const TBitmap source = CoordinatePicture(120, 90);
     w.Window().InstallOpenedPicture(source);
     Play(w, "P10,12 M70,60");
     PressKey(w, kCorrect);
@@ -131,7 +131,7 @@ void CommandsTest::correctAtStartReportsDivisionByZero() {
 
 void CommandsTest::correctRefusesAnOutlineWithoutArea() {
     TWindowUnderTest w;
-    const TBitmap source = PatternPicture(60, 50);
+    const TBitmap source = CoordinatePicture(60, 50);
     w.Window().InstallOpenedPicture(source);
     Play(w, "P10,20 M50,20 R50,20");  // along a line: the solve succeeds with a height of 0
     QVERIFY(!SamePixels(w.Picture(), source));
@@ -144,7 +144,7 @@ void CommandsTest::correctRefusesAnOutlineWithoutArea() {
 
 void CommandsTest::correctRefusesATooLargeResult() {
     TWindowUnderTest w;
-    const TBitmap source = PatternPicture(60, 50);
+    const TBitmap source = CoordinatePicture(60, 50);
     w.Window().InstallOpenedPicture(source);
     Play(w, "P10,10 M20000,20000 R20000,20000");
     w.Click(kCorrect);
@@ -155,7 +155,7 @@ void CommandsTest::correctRefusesATooLargeResult() {
 
 void CommandsTest::correctDoesNothingWithoutAnOutline() {
     TWindowUnderTest w;
-    const TBitmap source = PatternPicture(60, 50);
+    const TBitmap source = CoordinatePicture(60, 50);
     w.Window().InstallOpenedPicture(source);
     w.Click(kCorrect);  // right after Open
     QVERIFY(w.Desktop().errors.isEmpty());
@@ -185,12 +185,12 @@ void CommandsTest::correctOnTheEmptyControlGivesAWhitePicture() {
 }
 
 void CommandsTest::openReplacesThePictureAndForgetsTheOutline() {
-    const TBitmap opened = PatternPicture(70, 40);
+    const TBitmap opened = CoordinatePicture(70, 40);
     const std::string file = Path("opened.bmp").toStdString();
     SavePictureToFile(opened, file);
 
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(PatternPicture(30, 20));
+    w.Window().InstallOpenedPicture(CoordinatePicture(30, 20));
     Play(w, "P5,5 M25,15 R25,15");
     w.Desktop().openAnswers = {file};
     w.Click(kOpen);
@@ -239,7 +239,7 @@ void CommandsTest::failedOpenChangesNothing() {
         file.write(content);
     }
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(PatternPicture(60, 50));
+    w.Window().InstallOpenedPicture(CoordinatePicture(60, 50));
     Play(w, "P10,10 M40,30 R40,30 P40,30 M45,35");  // a shown outline with a corner held
     const TSnapshot before(w);
     w.Desktop().openAnswers = {path.toStdString()};
@@ -262,7 +262,7 @@ void CommandsTest::saveKeepsTheOutlineOutOfTheFile() {
     QFETCH(QString, outline);
     QFETCH(QString, fileName);
     TWindowUnderTest w;
-    const TBitmap source = PatternPicture(60, 50);
+    const TBitmap source = CoordinatePicture(60, 50);
     w.Window().InstallOpenedPicture(source);
     Play(w, outline);
     const TSnapshot before(w);
@@ -281,7 +281,7 @@ void CommandsTest::saveKeepsTheOutlineOutOfTheFile() {
 
 void CommandsTest::failedSaveKeepsTheOutline() {
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(PatternPicture(60, 50));
+    w.Window().InstallOpenedPicture(CoordinatePicture(60, 50));
     Play(w, "P10,10 M40,30 R40,30");
     const TSnapshot before(w);
     w.Desktop().saveAnswers = {Path("no-such-folder/out.bmp").toStdString()};

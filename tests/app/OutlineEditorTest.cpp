@@ -109,7 +109,7 @@ void OutlineEditorTest::stateTable() {
     QFETCH(TQuad, quad);
 
     TWindowUnderTest w;
-    const TBitmap pristine = PatternPicture(60, 50);
+    const TBitmap pristine = CoordinatePicture(60, 50);
     w.Window().InstallOpenedPicture(pristine);
     // Open marks "no outline" (X1 = -1); the table starts from Idle with all corners at 1, 1
     // instead: a click there, then a press that dismisses it. (QTest reads a point 0, 0 as "the
@@ -158,7 +158,7 @@ void OutlineEditorTest::outlineIsRedAndNotXor() {
 
 void OutlineEditorTest::doubleClickIsTwoPresses() {
     TWindowUnderTest w;
-    const TBitmap pristine = PatternPicture(60, 50);
+    const TBitmap pristine = CoordinatePicture(60, 50);
     w.Window().InstallOpenedPicture(pristine);
     Play(w, "P10,10 M30,25 R30,25");
     // First press off the corners dismisses the outline, the second starts a new one.
@@ -171,7 +171,7 @@ void OutlineEditorTest::doubleClickIsTwoPresses() {
 
 void OutlineEditorTest::cursorRule() {
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(PatternPicture(80, 60));
+    w.Window().InstallOpenedPicture(CoordinatePicture(80, 60));
     auto cursor = [&] { return w.Image()->cursor().shape(); };
     w.Press(20, 20);
     w.Move(50, 40);
@@ -193,11 +193,11 @@ void OutlineEditorTest::cursorRule() {
 
 void OutlineEditorTest::cursorAfterOpenStillFindsStoredCorners() {
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(PatternPicture(80, 60));
+    w.Window().InstallOpenedPicture(CoordinatePicture(80, 60));
     w.Press(20, 20);
     w.Move(50, 40);
     w.Release(50, 40);
-    w.Window().InstallOpenedPicture(PatternPicture(80, 60));
+    w.Window().InstallOpenedPicture(CoordinatePicture(80, 60));
     QCOMPARE(w.Window().Outline().Quad.X1, -1);
     w.Move(52, 38);  // corner 3 of the forgotten outline
     QCOMPARE(w.Image()->cursor().shape(), Qt::CrossCursor);

@@ -82,10 +82,10 @@ void PaintingTest::wideFormatsAreWrappedInPlace() {
 }
 
 void PaintingTest::everyFormatShowsItsColours() {
-    std::vector<TBitmap> pictures{PatternPicture(45, 33), PalettePicture(TPixelFormat::pf8bit, 45, 33),
+    std::vector<TBitmap> pictures{CoordinatePicture(45, 33), PalettePicture(TPixelFormat::pf8bit, 45, 33),
                                   PalettePicture(TPixelFormat::pf4bit, 45, 33),
                                   PalettePicture(TPixelFormat::pf1bit, 45, 33)};
-    TBitmap wide = PatternPicture(45, 33);
+    TBitmap wide = CoordinatePicture(45, 33);
     wide.SetPixelFormat(TPixelFormat::pf32bit);
     pictures.push_back(wide);
     for (const TBitmap& picture : pictures) {
@@ -166,7 +166,7 @@ void PaintingTest::repaintRectanglesFollowTheEdgesNotTheBoundingBox() {
 
 void PaintingTest::anOutlineMoveRepaintsOnlyAlongTheOutline() {
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(PatternPicture(2000, 1500));
+    w.Window().InstallOpenedPicture(CoordinatePicture(2000, 1500));
     Play(w, "P20,20 M500,200 R500,200 P500,200 M520,215");  // a corner held
     QCoreApplication::processEvents();
     TPaintRecorder recorder;

@@ -4,24 +4,11 @@
 
 #include "engine/GetPixelColor.h"
 #include "picture/Bitmap.h"
+#include "support/CoordinatePicture.h"
 
 namespace imgrectify::testing {
 
-// A pf24bit picture whose pixel (x, y) has blue = x, green = y, red = x + 2y (each mod 256),
-// so every sample tells where it came from.
-inline TBitmap CoordinatePicture(int width, int height) {
-    TBitmap picture(width, height, TPixelFormat::pf24bit);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uint8_t>(x);
-            row[3 * x + 1] = static_cast<uint8_t>(y);
-            row[3 * x + 2] = static_cast<uint8_t>(x + 2 * y);
-        }
-    }
-    return picture;
-}
-
+// The colour CoordinatePicture holds at (x, y), packed.
 inline TPackedColor CoordinateColor(int x, int y) {
     return (static_cast<TPackedColor>(x & 0xFF) << 16) | (static_cast<TPackedColor>(y & 0xFF) << 8) |
            static_cast<TPackedColor>((x + 2 * y) & 0xFF);

@@ -1,0 +1,23 @@
+#pragma once
+// A picture whose every pixel tells where it came from, for checking where samples were taken.
+#include <cstdint>
+
+#include "picture/Bitmap.h"
+
+namespace imgrectify::testing {
+
+// pf24bit; pixel (x, y) has blue = x, green = y, red = x + 2y, each mod 256.
+inline TBitmap CoordinatePicture(int width, int height) {
+    TBitmap picture(width, height, TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x);
+            row[3 * x + 1] = static_cast<uint8_t>(y);
+            row[3 * x + 2] = static_cast<uint8_t>(x + 2 * y);
+        }
+    }
+    return picture;
+}
+
+}  // namespace imgrectify::testing
