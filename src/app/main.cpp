@@ -1,5 +1,7 @@
 // imgrectify: straightens a perspective-distorted region of a picture.
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +20,20 @@ bool DisplayAvailable() {
     return false;
 }
 
+// Maximizing is the window manager's job; on a bare X server (xvfb-run) there is none and the
+// window would keep its restored size, so it is then given the screen's free area directly.
+void ShowMaximized(QWidget& window) {
+    window.showMaximized();
+    QTimer::singleShot(500, &window, [&window] {
+        const QScreen* screen = window.screen();
+        if (screen == nullptr) return;
+        const QRect available = screen->availableGeometry();
+        const QSize shown = window.frameGeometry().size();
+        if (shown.width() < available.width() * 9 / 10 || shown.height() < available.height() * 9 / 10)
+            window.setGeometry(available);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -29,6 +45,6 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setWindowIcon(imgrectify::ProgramIcon());
     imgrectify::TForm_main Form_main(QApplication::applicationFilePath(), imgrectify::MakeQtDesktop());
-    Form_main.showMaximized();
+    ShowMaximized(Form_main);
     return application.exec();
 }
