@@ -1,7 +1,5 @@
 #include "DeclaredSize.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
@@ -10,6 +8,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+
+#include "picture/TiffMemory.h"
 
 namespace imgrectify::fuzz {
 namespace {
@@ -58,32 +58,6 @@ struct TJpegProbe {
 void JumpBack(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegProbe*>(codec->err)->jump, 1); }
 void Silent(j_common_ptr, int) {}
 
-struct TTiffProbe {
-    TFileBytes file;
-    uint64_t position = 0;
-};
-
-tmsize_t ProbeRead(thandle_t h, void* target, tmsize_t size) {
-    auto* p = static_cast<TTiffProbe*>(h);
-    if (size <= 0 || p->position >= p->file.size()) return 0;
-    const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(size), p->file.size() - p->position);
-    std::memcpy(target, p->file.data() + p->position, n);
-    p->position += n;
-    return static_cast<tmsize_t>(n);
-}
-tmsize_t ProbeWrite(thandle_t, void*, tmsize_t) { return -1; }
-toff_t ProbeSeek(thandle_t h, toff_t offset, int whence) {
-    auto* p = static_cast<TTiffProbe*>(h);
-    const uint64_t base = whence == SEEK_CUR ? p->position : whence == SEEK_END ? p->file.size() : 0;
-    if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
-    p->position = base + offset;
-    return p->position;
-}
-int ProbeClose(thandle_t) { return 0; }
-toff_t ProbeSize(thandle_t h) { return static_cast<TTiffProbe*>(h)->file.size(); }
-int ProbeMap(thandle_t, void**, toff_t*) { return 0; }
-void ProbeUnmap(thandle_t, void*, toff_t) {}
-int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
@@ -134,19 +108,13 @@ int64_t DeclaredPixelsPng(TFileBytes file) {
 int64_t DeclaredPixelsGif(TFileBytes file) { return Pixels(Le(file, 6, 2), Le(file, 8, 2)); }
 
 int64_t DeclaredPixelsTiff(TFileBytes file) {
-    TTiffProbe probe{file};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-    TIFF* tiff = TIFFClientOpenExt("probe.tif", "rm", &probe, ProbeRead, ProbeWrite, ProbeSeek, ProbeClose,
-                                   ProbeSize, ProbeMap, ProbeUnmap, options);
-    TIFFOpenOptionsFree(options);
-    if (tiff == nullptr) return 0;
+    TTiffSource source{file};
+    const TTiffHandle tiff = OpenTiffInMemory(source);
+    if (!tiff) return 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    TIFFClose(tiff);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     return Pixels(width, height);
 }
 
