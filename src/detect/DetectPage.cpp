@@ -1,0 +1,87 @@
+#include "detect/DetectPage.h"
+
+#include <algorithm>
+
+#include <opencv2/imgproc.hpp>
+
+#include "detect/EdgeRefine.h"
+#include "detect/LineClusters.h"
+#include "detect/PictureMat.h"
+#include "detect/QuadCandidates.h"
+#include "detect/QuadScore.h"
+
+namespace imgrectify {
+
+namespace {
+
+using namespace detect;
+
+// The long side of the copy in which the page is looked for, in pixels.
+constexpr int kWorkSide = 640;
+// Lines and candidates considered.
+constexpr size_t kMaxLines = 50;
+constexpr size_t kMaxCandidates = 80;
+
+struct TWorkCopy {
+    cv::Mat bgr;
+    double scale = 1;  // working pixels per picture pixel
+};
+
+TWorkCopy Shrink(const cv::Mat& full) {
+    TWorkCopy work;
+    const int side = std::max(full.cols, full.rows);
+    if (side <= kWorkSide) {
+        work.bgr = full;
+        return work;
+    }
+    work.scale = static_cast<double>(kWorkSide) / side;
+    cv::resize(full, work.bgr, cv::Size(), work.scale, work.scale, cv::INTER_AREA);
+    return work;
+}
+
+struct TBest {
+    TCandidate candidate;
+    TQuadScore score;
+};
+
+std::optional<TBest> BestPage(const cv::Mat& bgr) {
+    cv::Mat gray;
+    cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
+    const double side = std::max(bgr.cols, bgr.rows);
+    const auto lines = FindLineClusters(gray, 0.05 * side, kMaxLines);
+    std::optional<TBest> best;
+    for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
+        const TQuadScore s = ScoreQuad(bgr, c);
+        if (s.isPage && (!best || s.rank > best->score.rank)) best = TBest{c, s};
+    }
+    return best;
+}
+
+// Picture coordinates of a point of the working copy: pixel centres map onto pixel centres.
+cv::Point2d ToPicture(cv::Point2d q, double scale) {
+    return {(q.x + 0.5) / scale - 0.5, (q.y + 0.5) / scale - 0.5};
+}
+
+}  // namespace
+
+std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
+    if (picture.Width() < 16 || picture.Height() < 16) return std::nullopt;
+    const TPictureMat full(picture);
+    const TWorkCopy work = Shrink(full.Bgr());
+    const auto best = BestPage(work.bgr);
+    if (!best) return std::nullopt;
+    TQuad quad;
+    std::array<bool, 4> fixed{};
+    for (int i = 0; i < 4; ++i) {
+        quad[i] = ToPicture(best->candidate.corners[i], work.scale);
+        fixed[i] = best->candidate.sides[i] < 0;
+    }
+    const double reach = 2.5 / work.scale + 2;
+    quad = TopLeftClockwise(RefineQuad(full.Bgr(), quad, fixed, reach));
+    TPageOutline outline;
+    for (int i = 0; i < 4; ++i) outline.corners[i] = {quad[i].x, quad[i].y};
+    outline.confidence = best->score.confidence;
+    return outline;
+}
+
+}  // namespace imgrectify

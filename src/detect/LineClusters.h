@@ -1,0 +1,26 @@
+#pragma once
+// Straight edges of a picture: line segments found by OpenCV's line segment detector, joined
+// into lines where they lie on one line with the same contrast direction.
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "detect/Geometry.h"
+
+namespace imgrectify::detect {
+
+struct TLineCluster {
+    TLine line;
+    // Intervals of t (positions along line.d from line.p) that segments cover, disjoint, sorted.
+    std::vector<cv::Vec2d> spans;
+    double covered = 0;
+};
+
+// Lines of gray (8-bit, one channel) with at least minCovered pixels covered by segments, the
+// maxLines longest-covered first.
+std::vector<TLineCluster> FindLineClusters(const cv::Mat& gray, double minCovered, size_t maxLines);
+
+// Length of [t0, t1] covered by the cluster's spans.
+double CoveredLength(const TLineCluster& cluster, double t0, double t1);
+
+}  // namespace imgrectify::detect

@@ -1,0 +1,124 @@
+#include "detect/QuadCandidates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace imgrectify::detect {
+
+namespace {
+
+// Opposite sides of a photographed page rarely differ in direction by more than this.
+constexpr double kMaxOppositeAngle = 50 * CV_PI / 180;
+// Adjacent sides cross at least this steeply.
+constexpr double kMinCornerAngle = 30 * CV_PI / 180;
+// A page takes at least this part of the picture.
+constexpr double kMinAreaShare = 0.04;
+// Corners may lie this share of the picture's size beyond its edges.
+constexpr double kOutsideShare = 0.08;
+// Coverage a frame edge is credited with: it shows no edge, but a cut page runs along it.
+constexpr double kFrameEdgeCover = 0.5;
+
+struct TLineRef {
+    TLine line;
+    const TLineCluster* cluster;  // null for a frame edge
+};
+
+std::vector<TLineRef> WithFrameEdges(const std::vector<TLineCluster>& lines, cv::Size size) {
+    std::vector<TLineRef> refs;
+    for (const TLineCluster& c : lines) refs.push_back({c.line, &c});
+    const double w = size.width - 1, h = size.height - 1;
+    const cv::Point2d corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int i = 0; i < 4; ++i) refs.push_back({LineThrough(corners[i], corners[(i + 1) % 4]), nullptr});
+    return refs;
+}
+
+double SideCover(const TLineRef& ref, cv::Point2d a, cv::Point2d b) {
+    const double length = Length(b - a);
+    if (!ref.cluster) return kFrameEdgeCover * length;
+    const TLine& l = ref.cluster->line;
+    return CoveredLength(*ref.cluster, (a - l.p).dot(l.d), (b - l.p).dot(l.d));
+}
+
+bool Inside(cv::Point2d q, cv::Size size) {
+    const double mx = kOutsideShare * size.width, my = kOutsideShare * size.height;
+    return q.x >= -mx && q.y >= -my && q.x <= size.width - 1 + mx && q.y <= size.height - 1 + my;
+}
+
+// Pairs of lines that could be opposite sides of one page.
+std::vector<std::pair<int, int>> OppositePairs(const std::vector<TLineRef>& refs, cv::Size size) {
+    const double minGap = 0.1 * std::min(size.width, size.height);
+    std::vector<std::pair<int, int>> pairs;
+    const int n = static_cast<int>(refs.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (!refs[i].cluster && !refs[j].cluster) continue;
+            if (AngleBetween(refs[i].line.d, refs[j].line.d) > kMaxOppositeAngle) continue;
+            if (std::abs(SignedDistance(refs[i].line, refs[j].line.p)) < minGap) continue;
+            pairs.emplace_back(i, j);
+        }
+    }
+    return pairs;
+}
+
+std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, std::pair<int, int> p,
+                                        std::pair<int, int> q, cv::Size size) {
+    // Sides in the order p.first, q.first, p.second, q.second around the outline.
+    const std::array<int, 4> sides = {p.first, q.first, p.second, q.second};
+    TCandidate c;
+    for (int i = 0; i < 4; ++i) {
+        const auto corner = Intersect(refs[sides[(i + 3) % 4]].line, refs[sides[i]].line);
+        if (!corner || !Inside(*corner, size)) return std::nullopt;
+        c.corners[i] = *corner;
+    }
+    // corners[i] now starts side i; orient clockwise.
+    c.sides = sides;
+    if (SignedArea(c.corners) < 0) {
+        // Corners 3, 2, 1, 0: the side from 3 to 2 is side 2, and so on round.
+        std::reverse(c.corners.begin(), c.corners.end());
+        c.sides = {sides[2], sides[1], sides[0], sides[3]};
+    }
+    const double area = SignedArea(c.corners);
+    const double frame = static_cast<double>(size.width) * size.height;
+    if (area < kMinAreaShare * frame) return std::nullopt;
+    if (!IsConvexWithAngles(c.corners, kMinCornerAngle)) return std::nullopt;
+    double cover = 0, perimeter = 0;
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2d a = c.corners[i], b = c.corners[(i + 1) % 4];
+        cover += SideCover(refs[c.sides[i]], a, b);
+        perimeter += Length(b - a);
+    }
+    c.prior = (cover / perimeter) * std::pow(area / frame, 0.25);
+    return c;
+}
+
+}  // namespace
+
+std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, cv::Size size,
+                                       size_t keep) {
+    const std::vector<TLineRef> refs = WithFrameEdges(lines, size);
+    const auto pairs = OppositePairs(refs, size);
+    std::vector<TCandidate> found;
+    for (size_t a = 0; a < pairs.size(); ++a) {
+        for (size_t b = a + 1; b < pairs.size(); ++b) {
+            const auto p = pairs[a], q = pairs[b];
+            if (p.first == q.first || p.first == q.second || p.second == q.first ||
+                p.second == q.second) {
+                continue;
+            }
+            if (AngleBetween(refs[p.first].line.d, refs[q.first].line.d) < kMinCornerAngle) continue;
+            if (auto c = MakeCandidate(refs, p, q, size)) found.push_back(*c);
+        }
+    }
+    const size_t n = std::min(keep, found.size());
+    std::partial_sort(found.begin(), found.begin() + n, found.end(),
+                      [](const TCandidate& x, const TCandidate& y) { return x.prior > y.prior; });
+    found.resize(n);
+    for (TCandidate& c : found) {
+        for (int& s : c.sides) {
+            if (!refs[s].cluster) s = -1;
+        }
+    }
+    return found;
+}
+
+}  // namespace imgrectify::detect

@@ -1,0 +1,149 @@
+#include "detect/QuadScore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "detect/ColorSample.h"
+
+namespace imgrectify::detect {
+
+namespace {
+
+// Colour difference (0..255 per channel, Euclidean) across an edge that counts as clear.
+constexpr double kEdgeContrast = 12;
+// A change counts as the side's typical one when its direction is within about 60 degrees of it.
+constexpr double kSameChange = 0.5;
+// Pixels of the working picture: colours are compared this far either side of the outline,
+// which may be this far off the edge.
+constexpr double kAcross = 2;
+constexpr double kSlack = 1.5;
+// A side's own line is checked this far (share of its length) beyond each corner.
+constexpr double kBeyond = 0.2;
+// A page's edges: this much of the outline, and of its weakest side, shows a clear edge.
+constexpr double kPageSupport = 0.6;
+constexpr double kPageMinSupport = 0.35;
+
+struct TEdgeSample {
+    bool inside = false;    // both sides lie in the picture
+    double contrast = 0;    // size of the colour difference across the outline
+    cv::Vec3f change;       // colour outside minus inside
+};
+
+TEdgeSample SampleEdge(const cv::Mat& bgr, cv::Point2d p, cv::Point2d outward) {
+    TEdgeSample best;
+    for (double shift : {-kSlack, 0.0, kSlack}) {
+        cv::Vec3f in, out;
+        const cv::Point2d q = p + shift * outward;
+        if (!SampleColor(bgr, q - kAcross * outward, in) || !SampleColor(bgr, q + kAcross * outward, out)) {
+            continue;
+        }
+        const double contrast = cv::norm(out - in);
+        if (!best.inside || contrast > best.contrast) {
+            best = {true, contrast, out - in};
+        }
+    }
+    return best;
+}
+
+struct TSideEvidence {
+    int samples = 0;
+    int supported = 0;
+    double brighter = 0;  // brightness outside minus inside, of the side's typical change
+    std::vector<double> contrasts;
+    int beyondSamples = 0;
+    int beyondSupported = 0;
+
+    double Support() const { return samples ? static_cast<double>(supported) / samples : 0; }
+};
+
+// A page's edge changes colour the same way all along (paper to desk); texture changes it
+// every which way. So a sample supports the side when its change, taken in the direction of
+// the side's typical change, is clear.
+TSideEvidence SideEvidence(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, cv::Point2d centre) {
+    TSideEvidence e;
+    const double length = Length(b - a);
+    const cv::Point2d d = (b - a) / length;
+    cv::Point2d outward = Normal(d);
+    if (outward.dot(centre - a) > 0) outward = -outward;
+    const int n = std::clamp(static_cast<int>(length / 2), 16, 160);
+    std::vector<TEdgeSample> along;
+    cv::Vec3f typical(0, 0, 0);
+    for (int k = 0; k < n; ++k) {
+        const double t = 0.04 + 0.92 * (k + 0.5) / n;
+        const TEdgeSample s = SampleEdge(bgr, a + t * (b - a), outward);
+        if (!s.inside) continue;
+        along.push_back(s);
+        if (s.contrast >= kEdgeContrast) typical += s.change / s.contrast;
+    }
+    const double norm = cv::norm(typical);
+    if (norm == 0) return e;
+    const cv::Vec3f u = typical / norm;
+    e.brighter = Brightness(u);
+    for (const TEdgeSample& s : along) {
+        ++e.samples;
+        const double contrast = s.change.dot(u);
+        e.contrasts.push_back(contrast);
+        if (contrast >= kEdgeContrast && contrast >= kSameChange * s.contrast) ++e.supported;
+    }
+    // Beyond the corners the side's line should show no such edge: a page's edge ends at its corner.
+    const int m = std::max(4, n / 8);
+    for (int k = 0; k < m; ++k) {
+        const double t = 0.03 + kBeyond * (k + 0.5) / m;
+        for (cv::Point2d q : {b + t * length * d, a - t * length * d}) {
+            const TEdgeSample s = SampleEdge(bgr, q, outward);
+            if (!s.inside) continue;
+            ++e.beyondSamples;
+            const double contrast = s.change.dot(u);
+            if (contrast >= kEdgeContrast && contrast >= kSameChange * s.contrast) ++e.beyondSupported;
+        }
+    }
+    return e;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
+    const TQuad& q = candidate.corners;
+    const cv::Point2d centre = (q[0] + q[1] + q[2] + q[3]) / 4;
+    int samples = 0, supported = 0, beyondSamples = 0, beyondSupported = 0, frameSides = 0;
+    int brighterSides = 0, darkerSides = 0;
+    double minSupport = 1;
+    std::vector<double> contrasts;
+    for (int i = 0; i < 4; ++i) {
+        if (candidate.sides[i] < 0) {
+            ++frameSides;
+            continue;
+        }
+        const TSideEvidence e = SideEvidence(bgr, q[i], q[(i + 1) % 4], centre);
+        samples += e.samples;
+        supported += e.supported;
+        beyondSamples += e.beyondSamples;
+        beyondSupported += e.beyondSupported;
+        minSupport = std::min(minSupport, e.Support());
+        contrasts.insert(contrasts.end(), e.contrasts.begin(), e.contrasts.end());
+        (e.brighter > 0 ? brighterSides : darkerSides) += 1;
+    }
+    TQuadScore score;
+    if (samples == 0) return score;
+    score.support = static_cast<double>(supported) / samples;
+    score.minSupport = minSupport;
+    const double agreement = std::max(brighterSides, darkerSides) == 4 - frameSides ? 1.0 : 0.7;
+    const double contrast = std::min(1.0, Median(contrasts) / 50);
+    score.confidence = std::clamp(score.support * std::sqrt(minSupport) * agreement *
+                                      (0.6 + 0.4 * contrast) * std::pow(0.75, frameSides),
+                                  0.0, 1.0);
+    const double beyond = beyondSamples ? static_cast<double>(beyondSupported) / beyondSamples : 0;
+    const double areaShare = SignedArea(q) / (static_cast<double>(bgr.cols) * bgr.rows);
+    score.rank = score.confidence * (1 - 0.5 * beyond) * std::pow(std::min(1.0, areaShare), 0.2);
+    score.isPage = score.support >= kPageSupport && minSupport >= kPageMinSupport;
+    return score;
+}
+
+}  // namespace imgrectify::detect

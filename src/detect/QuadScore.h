@@ -1,0 +1,20 @@
+#pragma once
+// How page-like a quadrilateral of a picture is: clear edges all along its sides, the same
+// change of colour across them, corners where its edges end, and its size.
+#include <opencv2/core.hpp>
+
+#include "detect/QuadCandidates.h"
+
+namespace imgrectify::detect {
+
+struct TQuadScore {
+    double support = 0;     // share of the outline's length with a clear edge under it
+    double minSupport = 0;  // the same for its weakest side
+    double confidence = 0;  // in [0, 1]: edges, contrast and agreement of the sides
+    double rank = 0;        // confidence weighted by size and clean corners: picks the page
+    bool isPage = false;    // edges clear enough all round to call it a page
+};
+
+TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate);
+
+}  // namespace imgrectify::detect

@@ -1,0 +1,229 @@
+#include "PageScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "picture/Codecs.h"
+
+namespace imgrectify::testing {
+
+namespace {
+
+cv::Scalar RandomColor(cv::RNG& rng, int low, int high) {
+    return cv::Scalar(rng.uniform(low, high), rng.uniform(low, high), rng.uniform(low, high));
+}
+
+// Fractal noise in [0, 1): random values at a few coarse grids, smoothly enlarged and summed.
+cv::Mat SmoothNoise(cv::Size size, cv::RNG& rng, int coarsest, int octaves) {
+    cv::Mat sum = cv::Mat::zeros(size, CV_32F);
+    double weight = 1, total = 0;
+    for (int o = 0, cells = coarsest; o < octaves; ++o, cells *= 2, weight /= 2) {
+        cv::Mat grid(cells, cells * size.width / size.height + 1, CV_32F);
+        rng.fill(grid, cv::RNG::UNIFORM, 0, 1);
+        cv::Mat big;
+        cv::resize(grid, big, size, 0, 0, cv::INTER_CUBIC);
+        sum += weight * big;
+        total += weight;
+    }
+    return sum / total;
+}
+
+// A busy desk: wood grain or fabric, clutter (papers, books, cables), long straight seams.
+cv::Mat BusyDesk(cv::Size size, cv::RNG& rng) {
+    const cv::Mat noise = SmoothNoise(size, rng, 4, 5);
+    cv::Mat desk(size, CV_8UC3);
+    const cv::Scalar a = RandomColor(rng, 40, 200), b = RandomColor(rng, 40, 200);
+    const double stripes = rng.uniform(0.02, 0.2);
+    const double tilt = rng.uniform(-0.5, 0.5);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const double n = noise.at<float>(y, x);
+            const double t = 0.5 + 0.5 * std::sin((x + tilt * y) * stripes + 12 * n);
+            for (int k = 0; k < 3; ++k) {
+                desk.at<cv::Vec3b>(y, x)[k] = cv::saturate_cast<uint8_t>(a[k] + t * (b[k] - a[k]));
+            }
+        }
+    }
+    const int diagonal = static_cast<int>(std::hypot(size.width, size.height));
+    for (int i = rng.uniform(6, 16); i > 0; --i) {
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const cv::Size2f s(rng.uniform(20, size.width / 3), rng.uniform(20, size.height / 3));
+        const cv::RotatedRect box(c, s, rng.uniform(0.f, 180.f));
+        cv::Point2f p[4];
+        box.points(p);
+        std::vector<cv::Point> poly(p, p + 4);
+        cv::fillConvexPoly(desk, poly, RandomColor(rng, 0, 256), cv::LINE_AA);
+    }
+    for (int i = rng.uniform(3, 8); i > 0; --i) {
+        const double angle = rng.uniform(0.0, CV_PI);
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const cv::Point d(static_cast<int>(diagonal * std::cos(angle)), static_cast<int>(diagonal * std::sin(angle)));
+        cv::line(desk, c - d, c + d, RandomColor(rng, 0, 256), rng.uniform(1, 6), cv::LINE_AA);
+    }
+    return desk;
+}
+
+// A page of print: text lines, a picture, a heading; white paper or a dark card.
+cv::Mat PrintedPage(cv::Size size, bool dark, cv::RNG& rng) {
+    const cv::Scalar paper = dark ? RandomColor(rng, 15, 70) : RandomColor(rng, 225, 256);
+    const cv::Scalar ink = dark ? cv::Scalar(230, 230, 230) : cv::Scalar(30, 30, 30);
+    cv::Mat page(size, CV_8UC3, paper);
+    const int margin = size.width / 10;
+    int y = margin;
+    const int picture = rng.uniform(0, 3);
+    for (int line = 0; y < size.height - margin; ++line, y += size.height / 40) {
+        if (line == picture * 10 + 3) {
+            const cv::Rect box(margin, y, size.width - 2 * margin, size.height / 4);
+            page(box & cv::Rect(0, 0, size.width, size.height - margin)) = RandomColor(rng, 0, 256);
+            cv::circle(page, (box.tl() + box.br()) / 2, box.height / 3, RandomColor(rng, 0, 256), -1, cv::LINE_AA);
+            y += box.height;
+            continue;
+        }
+        for (int x = margin; x < size.width - margin;) {
+            const int word = rng.uniform(size.width / 40, size.width / 8);
+            cv::rectangle(page, cv::Rect(x, y, std::min(word, size.width - margin - x), size.height / 90 + 1), ink, -1);
+            x += word + size.width / 60;
+        }
+    }
+    return page;
+}
+
+// Corners of the page in the frame: about half to four fifths of it, turned, in perspective.
+std::array<cv::Point2f, 4> PagePlacement(cv::Size frame, double aspect, cv::RNG& rng) {
+    for (;;) {
+        const double height = frame.height * rng.uniform(0.5, 0.85);
+        const double width = std::min(height / aspect, 0.85 * frame.width);
+        const double angle = rng.uniform(-0.5, 0.5);
+        const cv::Point2d c(frame.width * rng.uniform(0.4, 0.6), frame.height * rng.uniform(0.4, 0.6));
+        std::array<cv::Point2f, 4> q;
+        const cv::Point2d half[4] = {{-width / 2, -height / 2}, {width / 2, -height / 2},
+                                     {width / 2, height / 2}, {-width / 2, height / 2}};
+        bool inside = true;
+        for (int i = 0; i < 4; ++i) {
+            const double jitter = 0.1 * std::min(width, height);
+            const cv::Point2d p(half[i].x * std::cos(angle) - half[i].y * std::sin(angle) + rng.uniform(-jitter, jitter),
+                                half[i].x * std::sin(angle) + half[i].y * std::cos(angle) + rng.uniform(-jitter, jitter));
+            q[i] = cv::Point2f(c + p);
+            inside = inside && q[i].x >= 2 && q[i].y >= 2 && q[i].x <= frame.width - 3 && q[i].y <= frame.height - 3;
+        }
+        if (inside) return q;
+    }
+}
+
+// Moves the page so that its left-most corner lies on the frame's left edge.
+void TouchFrame(std::array<cv::Point2f, 4>& q) {
+    const float left = std::min({q[0].x, q[1].x, q[2].x, q[3].x});
+    for (cv::Point2f& p : q) p.x -= left;
+}
+
+void LightAndShadow(cv::Mat& scene, cv::RNG& rng) {
+    cv::Mat light = 0.55 + 0.6 * SmoothNoise(scene.size(), rng, 2, 2);
+    // A shadow: everything beyond a soft straight boundary, darker.
+    const double angle = rng.uniform(0.0, 2 * CV_PI);
+    const cv::Point2d c(scene.cols * rng.uniform(0.2, 0.8), scene.rows * rng.uniform(0.2, 0.8));
+    const double depth = rng.uniform(0.2, 0.45), soft = rng.uniform(5.0, 40.0);
+    for (int y = 0; y < scene.rows; ++y) {
+        for (int x = 0; x < scene.cols; ++x) {
+            const double s = ((x - c.x) * std::cos(angle) + (y - c.y) * std::sin(angle)) / soft;
+            light.at<float>(y, x) *= static_cast<float>(1 - depth / (1 + std::exp(-s)));
+        }
+    }
+    cv::Mat lit;
+    cv::Mat light3;
+    cv::merge(std::vector<cv::Mat>{light, light, light}, light3);
+    scene.convertTo(lit, CV_32FC3);
+    cv::multiply(lit, light3, lit);
+    lit.convertTo(scene, CV_8UC3);
+}
+
+void CameraFaults(cv::Mat& scene, cv::RNG& rng) {
+    cv::GaussianBlur(scene, scene, cv::Size(), rng.uniform(0.4, 1.6));
+    cv::Mat grain(scene.size(), CV_16SC3);
+    rng.fill(grain, cv::RNG::NORMAL, 0, rng.uniform(2.0, 8.0));
+    cv::Mat noisy;
+    scene.convertTo(noisy, CV_16SC3);
+    noisy += grain;
+    noisy.convertTo(scene, CV_8UC3);
+}
+
+TBitmap ToBitmap(const cv::Mat& bgr) {
+    TBitmap picture(bgr.cols, bgr.rows, TPixelFormat::pf24bit);
+    for (int y = 0; y < bgr.rows; ++y) std::copy_n(bgr.ptr<uint8_t>(y), 3 * bgr.cols, picture.ScanLine(y));
+    return picture;
+}
+
+}  // namespace
+
+TPageScene MakePageScene(const TSceneRecipe& recipe) {
+    cv::RNG rng(recipe.seed * 7919u + 17);
+    const cv::Size frame(recipe.width, recipe.height);
+    cv::Mat scene = recipe.plainDesk ? cv::Mat(frame, CV_8UC3, cv::Scalar(90, 100, 110))
+                    : recipe.darkPage ? cv::Mat(frame, CV_8UC3, RandomColor(rng, 190, 240))
+                                      : BusyDesk(frame, rng);
+    const cv::Size pageSize(850, 1100 + rng.uniform(-250, 250));
+    const cv::Mat page = PrintedPage(pageSize, recipe.darkPage, rng);
+    auto placed = PagePlacement(frame, static_cast<double>(pageSize.height) / pageSize.width, rng);
+    if (recipe.touchesFrame) TouchFrame(placed);
+    // The page's outer edges, half a pixel beyond its outer pixel centres.
+    const float right = pageSize.width - 0.5f, bottom = pageSize.height - 0.5f;
+    const std::array<cv::Point2f, 4> source = {cv::Point2f(-0.5f, -0.5f), cv::Point2f(right, -0.5f),
+                                               cv::Point2f(right, bottom), cv::Point2f(-0.5f, bottom)};
+    const cv::Mat h = cv::getPerspectiveTransform(source.data(), placed.data());
+    cv::Mat warped, cover;
+    cv::warpPerspective(page, warped, h, frame, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    // The page's coverage of each pixel: one inside, falling linearly to zero across the half
+    // pixel beyond its outer pixel centres on either side, so that its edge lies where `source` says.
+    cv::warpPerspective(cv::Mat(pageSize, CV_8U, cv::Scalar(255)), cover, h, frame, cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const float a = cover.at<uint8_t>(y, x) / 255.f;
+            cv::Vec3b& s = scene.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& p = warped.at<cv::Vec3b>(y, x);
+            for (int k = 0; k < 3; ++k) s[k] = cv::saturate_cast<uint8_t>(s[k] + a * (p[k] - s[k]));
+        }
+    }
+    if (!recipe.clean) {
+        LightAndShadow(scene, rng);
+        CameraFaults(scene, rng);
+    }
+    TPageScene result;
+    result.picture = ToBitmap(scene);
+    if (!recipe.clean) result.picture = ReadJpeg(WriteJpeg(result.picture));
+    for (int i = 0; i < 4; ++i) result.corners[i] = {placed[i].x, placed[i].y};
+    return result;
+}
+
+TBitmap NoiseScene(int width, int height, uint32_t seed) {
+    cv::RNG rng(seed);
+    cv::Mat noise(height, width, CV_8UC3);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    return ToBitmap(noise);
+}
+
+TBitmap BlankWallScene(int width, int height, uint32_t seed) {
+    cv::RNG rng(seed);
+    cv::Mat wall(height, width, CV_8UC3, RandomColor(rng, 170, 230));
+    LightAndShadow(wall, rng);
+    CameraFaults(wall, rng);
+    return ToBitmap(wall);
+}
+
+double Jaccard(const std::array<TPagePoint, 4>& a, const std::array<TPagePoint, 4>& b) {
+    auto polygon = [](const std::array<TPagePoint, 4>& q) {
+        std::vector<cv::Point2f> p;
+        for (const TPagePoint& c : q) p.emplace_back(static_cast<float>(c.X), static_cast<float>(c.Y));
+        if (cv::contourArea(p, true) < 0) std::reverse(p.begin(), p.end());
+        return p;
+    };
+    const auto pa = polygon(a), pb = polygon(b);
+    std::vector<cv::Point2f> overlap;
+    const double common = cv::intersectConvexConvex(pa, pb, overlap, true);
+    const double all = cv::contourArea(pa) + cv::contourArea(pb) - common;
+    return all > 0 ? common / all : 0;
+}
+
+}  // namespace imgrectify::testing
