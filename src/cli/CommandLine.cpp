@@ -89,8 +89,12 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
             throw EUsageError(FormatText("unknown option \"%s\"", reader.Operand().c_str()));
         }
     }
-    if (!corners) throw EUsageError("straighten needs --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4");
-    command.corners = ParseCorners(*corners);
+    if (!corners) throw EUsageError("straighten needs --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4 or --corners auto");
+    if (*corners == "auto") {
+        command.autoCorners = true;
+    } else {
+        command.corners = ParseCorners(*corners);
+    }
     if (command.outDir) {
         if (command.outDir->empty()) throw EUsageError("--out-dir needs a folder name");
         if (operands.empty()) throw EUsageError("straighten --out-dir needs at least one INPUT");
@@ -108,9 +112,10 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
     return command;
 }
 
-TCliCommand ParseInfo(const std::vector<std::string>& args) {
+// A verb whose arguments are files only.
+TCliCommand ParseFiles(const std::vector<std::string>& args, TCliVerb verb) {
     TCliCommand command;
-    command.verb = TCliVerb::Info;
+    command.verb = verb;
     TArgumentReader reader(args);
     while (reader.Next()) {
         if (reader.IsOption()) {
@@ -118,7 +123,7 @@ TCliCommand ParseInfo(const std::vector<std::string>& args) {
         }
         command.inputs.push_back(reader.Operand());
     }
-    if (command.inputs.empty()) throw EUsageError("info needs at least one FILE");
+    if (command.inputs.empty()) throw EUsageError(args[0] + " needs at least one FILE");
     return command;
 }
 
@@ -143,7 +148,8 @@ TCliCommand ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (args.empty()) throw EUsageError("no command given");
     if (args[0] == "straighten") return ParseStraighten(args);
-    if (args[0] == "info") return ParseInfo(args);
+    if (args[0] == "info") return ParseFiles(args, TCliVerb::Info);
+    if (args[0] == "detect") return ParseFiles(args, TCliVerb::Detect);
     throw EUsageError(FormatText("unknown command \"%s\"", args[0].c_str()));
 }
 

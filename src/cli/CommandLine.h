@@ -10,15 +10,17 @@
 
 namespace imgrectify {
 
-enum class TCliVerb { Help, Version, Straighten, Info };
+enum class TCliVerb { Help, Version, Straighten, Info, Detect };
 
 struct TCliCommand {
     TCliVerb verb = TCliVerb::Help;
-    // straighten: the input (one, or several with outDir); info: the files to describe.
+    // straighten: the input (one, or several with outDir); info, detect: the files to read.
     std::vector<std::string> inputs;
     // straighten without outDir: the name to save under.
     std::string output;
     std::array<TPoint, 4> corners{};
+    // straighten --corners auto: each input's corners are those of the page detected in it.
+    bool autoCorners = false;
     // Corners used as given instead of ordered top-left, top-right, bottom-right, bottom-left.
     bool keepOrder = false;
     // Batch mode: every input is written into this folder.

@@ -12,6 +12,9 @@ int RunStraighten(const TCliCommand& command);
 int RunStraightenBatch(const TCliCommand& command);
 // info FILE...: "WIDTHxHEIGHT FORMAT" per file that loads.
 int RunInfo(const TCliCommand& command);
+// detect FILE...: "FILE: X1,Y1,...,X4,Y4" per file with a page on stdout, "FILE: no page found"
+// or the file's failure on stderr, in input order.
+int RunDetect(const TCliCommand& command);
 
 // The full help, and the short reminder printed after a usage error.
 const char* HelpText();

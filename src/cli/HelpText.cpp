@@ -3,8 +3,9 @@
 namespace imgrectify {
 
 const char* UsageText() {
-    return "usage: imgrectify-cli straighten INPUT OUTPUT --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4 [--keep-order]\n"
+    return "usage: imgrectify-cli straighten INPUT OUTPUT --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4|auto [--keep-order]\n"
            "       imgrectify-cli straighten --corners ... --out-dir DIR [--format jpg|png|bmp] INPUT...\n"
+           "       imgrectify-cli detect FILE...\n"
            "       imgrectify-cli info FILE...\n"
            "       imgrectify-cli --help | --version\n";
 }
@@ -20,11 +21,19 @@ const char* HelpText() {
            "      name is saved as BMP with \".bmp\" added. Prints the name written.\n"
            "      The corners are first ordered top-left, top-right, bottom-right, bottom-left;\n"
            "      --keep-order uses them in the order given.\n"
+           "      --corners auto straightens the page found in the picture (as detect finds it);\n"
+           "      a picture without a page fails with \"no page found\".\n"
            "\n"
            "  imgrectify-cli straighten --corners ... --out-dir DIR [--format jpg|png|bmp] INPUT...\n"
            "      The same corners for every INPUT; each result goes to DIR under the input's\n"
            "      base name with the extension of --format (default: the input's own when it is\n"
            "      JPEG, PNG or BMP, else BMP). A failing input is reported and the others go on.\n"
+           "\n"
+           "  imgrectify-cli detect FILE...\n"
+           "      Finds the page (a sheet, card or screen with straight edges) in each picture and\n"
+           "      prints FILE: X1,Y1,X2,Y2,X3,Y3,X4,Y4, its corners top-left, top-right,\n"
+           "      bottom-right, bottom-left in picture pixels with two decimals. A picture without\n"
+           "      a page gives FILE: no page found on stderr, and the exit status 1 at the end.\n"
            "\n"
            "  imgrectify-cli info FILE...\n"
            "      Prints WIDTHxHEIGHT FORMAT of each file as it loads, for example 161x110 pf24bit.\n"

@@ -1,5 +1,6 @@
 #include "cli/Straighten.h"
 
+#include "cli/PageCorners.h"
 #include "engine/StraightenQuadRecord.h"
 #include "picture/PictureFiles.h"
 
@@ -18,6 +19,13 @@ TBitmap StraightenPicture(const TBitmap& source, std::array<TPoint, 4> corners, 
 std::string StraightenFile(const std::string& input, const std::string& output,
                            const std::array<TPoint, 4>& corners, bool keepOrder, int engineThreads) {
     const TBitmap source = LoadPictureFromFile(input);
+    return SavePictureToFile(StraightenPicture(source, corners, keepOrder, engineThreads), output);
+}
+
+std::string StraightenDetectedPage(const std::string& input, const std::string& output, bool keepOrder,
+                                   int engineThreads) {
+    const TBitmap source = LoadPictureFromFile(input);
+    const auto corners = WholePixelCorners(DetectedOutline(source));
     return SavePictureToFile(StraightenPicture(source, corners, keepOrder, engineThreads), output);
 }
 

@@ -22,4 +22,9 @@ std::string StraightenFile(const std::string& input, const std::string& output,
                            const std::array<TPoint, 4>& corners, bool keepOrder,
                            int engineThreads = kAutomaticThreads);
 
+// The same with the corners of the page detected in the input (rounded to whole pixels);
+// throws ENoPageFound when there is none.
+std::string StraightenDetectedPage(const std::string& input, const std::string& output, bool keepOrder,
+                                   int engineThreads = kAutomaticThreads);
+
 }  // namespace imgrectify

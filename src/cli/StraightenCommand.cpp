@@ -16,9 +16,18 @@
 
 namespace imgrectify {
 
+namespace {
+
+std::string StraightenOne(const TCliCommand& command, const std::string& input, const std::string& output,
+                          int engineThreads) {
+    if (command.autoCorners) return StraightenDetectedPage(input, output, command.keepOrder, engineThreads);
+    return StraightenFile(input, output, command.corners, command.keepOrder, engineThreads);
+}
+
+}  // namespace
+
 int RunStraighten(const TCliCommand& command) {
-    const std::string written =
-        StraightenFile(command.inputs.front(), command.output, command.corners, command.keepOrder);
+    const std::string written = StraightenOne(command, command.inputs.front(), command.output, kAutomaticThreads);
     std::printf("%s\n", written.c_str());
     return kExitSuccess;
 }
@@ -45,7 +54,7 @@ int RunStraightenBatch(const TCliCommand& command) {
     TProgressBar progress(stderr, inputs.size());
     size_t failures = 0;
     auto work = [&](size_t i) {
-        written[i] = StraightenFile(inputs[i], outputs[i], command.corners, command.keepOrder, engineThreads);
+        written[i] = StraightenOne(command, inputs[i], outputs[i], engineThreads);
     };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
         progress.Clear();

@@ -27,6 +27,8 @@ int RunCommand(const TCliCommand& command) {
             return command.outDir ? RunStraightenBatch(command) : RunStraighten(command);
         case TCliVerb::Info:
             return RunInfo(command);
+        case TCliVerb::Detect:
+            return RunDetect(command);
     }
     return kExitUsage;
 }

@@ -44,11 +44,11 @@ struct TBest {
     TQuadScore score;
 };
 
-std::optional<TBest> BestPage(const cv::Mat& bgr) {
+std::optional<TBest> BestPage(const cv::Mat& bgr, bool reduced) {
     cv::Mat gray;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     const double side = std::max(bgr.cols, bgr.rows);
-    const auto lines = FindLineClusters(gray, 0.05 * side, kMaxLines);
+    const auto lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
     std::optional<TBest> best;
     for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
         const TQuadScore s = ScoreQuad(bgr, c);
@@ -68,7 +68,7 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
     if (picture.Width() < 16 || picture.Height() < 16) return std::nullopt;
     const TPictureMat full(picture);
     const TWorkCopy work = Shrink(full.Bgr());
-    const auto best = BestPage(work.bgr);
+    const auto best = BestPage(work.bgr, work.scale < 1);
     if (!best) return std::nullopt;
     TQuad quad;
     std::array<bool, 4> fixed{};

@@ -70,10 +70,12 @@ struct TBuilder {
     std::vector<TSegment> members;
 };
 
-std::vector<TSegment> DetectSegments(const cv::Mat& gray) {
+std::vector<TSegment> DetectSegments(const cv::Mat& gray, double smoothing) {
     cv::Ptr<cv::LineSegmentDetector> lsd = cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 1.0);
+    cv::Mat smooth;
+    cv::GaussianBlur(gray, smooth, cv::Size(), smoothing);
     std::vector<cv::Vec4f> raw;
-    lsd->detect(gray, raw);
+    lsd->detect(smooth, raw);
     std::vector<TSegment> segments;
     segments.reserve(raw.size());
     for (const cv::Vec4f& r : raw) {
@@ -117,12 +119,13 @@ void Finish(TBuilder& builder) {
 
 }  // namespace
 
-std::vector<TLineCluster> FindLineClusters(const cv::Mat& gray, double minCovered, size_t maxLines) {
+std::vector<TLineCluster> FindLineClusters(const cv::Mat& gray, double smoothing, double minCovered,
+                                           size_t maxLines) {
     std::vector<TBuilder> builders;
     // Lines by the direction of their first segment, so that a segment is only compared with
     // lines of about its direction.
     std::array<std::vector<size_t>, kDirectionBins> byDirection;
-    for (const TSegment& s : DetectSegments(gray)) {
+    for (const TSegment& s : DetectSegments(gray, smoothing)) {
         const int bin = DirectionBin(s.b - s.a);
         size_t home = builders.size();
         for (int k = -1; k <= 1 && home == builders.size(); ++k) {

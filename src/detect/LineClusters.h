@@ -17,8 +17,16 @@ struct TLineCluster {
 };
 
 // Lines of gray (8-bit, one channel) with at least minCovered pixels covered by segments, the
-// maxLines longest-covered first.
-std::vector<TLineCluster> FindLineClusters(const cv::Mat& gray, double minCovered, size_t maxLines);
+// maxLines longest-covered first. The picture is first smoothed with a Gaussian of this many
+// pixels: the segment detector follows the direction of the brightness gradient, which flips
+// across thin printed lines and jumps along the steps of unsmoothed edges.
+std::vector<TLineCluster> FindLineClusters(const cv::Mat& gray, double smoothing, double minCovered,
+                                           size_t maxLines);
+
+// The smoothing for a picture at its own resolution, and for one reduced by area averaging,
+// which has smoothed it already.
+inline constexpr double kFullSmoothing = 1.0;
+inline constexpr double kReducedSmoothing = 0.8;
 
 // Length of [t0, t1] covered by the cluster's spans.
 double CoveredLength(const TLineCluster& cluster, double t0, double t1);

@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "detect/ColorSample.h"
 #include "detect/EdgeRefine.h"
 #include "detect/Geometry.h"
 #include "detect/LineClusters.h"
@@ -26,7 +27,11 @@ constexpr int kMaxWindow = 400;
 constexpr double kMinEdgeShare = 0.4;
 // Edges cross at least this steeply.
 constexpr double kMinCrossing = 25 * CV_PI / 180;
-// Edges considered, the longest first.
+// The colour inside a corner differs at least this much from each other quarter round it.
+constexpr double kMinCornerContrast = 12;
+// Colour-opponent planes are stretched by this around their neutral value.
+constexpr double kColorGain = 3;
+// Edges considered per plane, the longest first.
 constexpr size_t kMaxEdges = 24;
 
 struct TEdgeSegment {
@@ -39,12 +44,21 @@ struct TWindow {
     double scale = 1;  // window pixels per picture pixel
 };
 
-// The window's brightness, at the window's scale.
-cv::Mat WindowGray(const cv::Mat& bgr, const TWindow& window) {
-    cv::Mat gray;
-    cv::cvtColor(bgr(window.area), gray, cv::COLOR_BGR2GRAY);
-    if (window.scale < 1) cv::resize(gray, gray, cv::Size(), window.scale, window.scale, cv::INTER_AREA);
-    return gray;
+// The window as planes in which edges are looked for: brightness, and the two colour-opponent
+// planes with their contrast raised, so that an edge between colours of equal brightness shows.
+std::vector<cv::Mat> EdgePlanes(const cv::Mat& bgr, const TWindow& window) {
+    cv::Mat small;
+    if (window.scale < 1) {
+        cv::resize(bgr(window.area), small, cv::Size(), window.scale, window.scale, cv::INTER_AREA);
+    } else {
+        small = bgr(window.area);
+    }
+    cv::Mat lab;
+    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    std::vector<cv::Mat> planes;
+    cv::split(lab, planes);
+    for (int i = 1; i < 3; ++i) planes[i].convertTo(planes[i], CV_8U, kColorGain, 128 * (1 - kColorGain));
+    return planes;
 }
 
 // Straight edges in the window, broken pieces of one edge joined, in picture coordinates.
@@ -54,10 +68,13 @@ std::vector<TEdgeSegment> EdgesAround(const cv::Mat& bgr, const TWindow& window,
         return origin + cv::Point2d((q.x + 0.5) / window.scale - 0.5, (q.y + 0.5) / window.scale - 0.5);
     };
     std::vector<TEdgeSegment> edges;
-    for (const TLineCluster& c : FindLineClusters(WindowGray(bgr, window), minLength * window.scale, kMaxEdges)) {
-        const cv::Point2d a = toPicture(c.line.p + c.spans.front()[0] * c.line.d);
-        const cv::Point2d b = toPicture(c.line.p + c.spans.back()[1] * c.line.d);
-        edges.push_back({a, b, c.covered / window.scale});
+    const double smoothing = window.scale < 1 ? kReducedSmoothing : kFullSmoothing;
+    for (const cv::Mat& plane : EdgePlanes(bgr, window)) {
+        for (const TLineCluster& c : FindLineClusters(plane, smoothing, minLength * window.scale, kMaxEdges)) {
+            const cv::Point2d a = toPicture(c.line.p + c.spans.front()[0] * c.line.d);
+            const cv::Point2d b = toPicture(c.line.p + c.spans.back()[1] * c.line.d);
+            edges.push_back({a, b, c.covered / window.scale});
+        }
     }
     return edges;
 }
@@ -78,6 +95,34 @@ std::optional<cv::Point2d> CornerOf(const TEdgeSegment& s, const TEdgeSegment& t
         if (beyond < -std::max(3.0, 0.1 * span) || beyond > std::max(4.0, 0.5 * span)) return std::nullopt;
     }
     return q;
+}
+
+// The unit direction from q along the edge, towards its far end.
+cv::Point2d AwayFrom(cv::Point2d q, const TEdgeSegment& e) {
+    const cv::Point2d far = Length(e.a - q) > Length(e.b - q) ? e.a : e.b;
+    return (far - q) / std::max(1e-9, Length(far - q));
+}
+
+// How much a corner at q with edges leaving along u and v looks like the corner of a patch: the
+// colour inside the angle set against each of the three other quarters round q, the least of
+// the three differences. Where an edge merely ends on another (a line meeting a page's edge),
+// one quarter has the inside's colour and this is small.
+double CornerContrast(const cv::Mat& bgr, cv::Point2d q, cv::Point2d u, cv::Point2d v, double step) {
+    auto mean = [&](double su, double sv) {
+        cv::Vec3f sum(0, 0, 0), c;
+        int n = 0;
+        for (double a : {1.5, 3.0}) {
+            for (double b : {1.5, 3.0}) {
+                if (SampleColor(bgr, q + step * (su * a * u + sv * b * v), c)) {
+                    sum += c;
+                    ++n;
+                }
+            }
+        }
+        return n ? sum / n : cv::Vec3f(-1000, -1000, -1000);
+    };
+    const cv::Vec3f inside = mean(1, 1);
+    return std::min({cv::norm(inside - mean(-1, 1)), cv::norm(inside - mean(1, -1)), cv::norm(inside - mean(-1, -1))});
 }
 
 }  // namespace
@@ -102,7 +147,10 @@ std::optional<TPagePoint> SnapCorner(const TBitmap& picture, TPagePoint near, do
         for (size_t j = i + 1; j < segments.size(); ++j) {
             const auto q = CornerOf(segments[i], segments[j]);
             if (!q || Length(*q - at) > radius) continue;
-            const double rank = std::min(segments[i].length, segments[j].length) - Length(*q - at);
+            const double contrast = CornerContrast(full.Bgr(), *q, AwayFrom(*q, segments[i]),
+                                                   AwayFrom(*q, segments[j]), std::max(2.0, 1 / window.scale));
+            if (contrast < kMinCornerContrast) continue;
+            const double rank = contrast * std::min(segments[i].length, segments[j].length);
             if (!best || rank > bestRank) {
                 best = q;
                 bestRank = rank;

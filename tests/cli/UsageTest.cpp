@@ -40,6 +40,9 @@ TEST(Usage, BadCommandLinesNameTheirFault) {
         {{"straighten", "--corners", c, "--out-dir", "a.bmp", "a.bmp"}, "\"a.bmp\""},
         {{"info"}, "FILE"},
         {{"info", "--frob", "a.bmp"}, "\"--frob\""},
+        {{"detect"}, "detect needs at least one FILE"},
+        {{"detect", "--corners", "auto", "a.bmp"}, "\"--corners\""},
+        {{"straighten", "a.bmp", "b.bmp", "--corners", "Auto"}, "\"Auto\""},
     };
     for (const TUsageCase& u : cases) {
         std::string line;

@@ -1,0 +1,39 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/ExitCode.h"
+#include "cli/FailureText.h"
+#include "cli/OrderedRunner.h"
+#include "cli/PageCorners.h"
+#include "cli/ProgressBar.h"
+#include "picture/PictureFiles.h"
+
+namespace imgrectify {
+
+int RunDetect(const TCliCommand& command) {
+    const std::vector<std::string>& files = command.inputs;
+    std::vector<std::string> corners(files.size());
+    size_t failures = 0;
+    TProgressBar progress(stderr, files.size());
+    auto work = [&](size_t i) { corners[i] = CornerText(DetectedOutline(LoadPictureFromFile(files[i]))); };
+    auto report = [&](size_t i, const std::exception_ptr& failure) {
+        progress.Clear();
+        if (failure) {
+            ++failures;
+            std::fprintf(stderr, "%s: %s\n", files[i].c_str(), FailureText(failure).c_str());
+        } else {
+            std::printf("%s: %s\n", files[i].c_str(), corners[i].c_str());
+            std::fflush(stdout);
+        }
+        progress.Advance();
+    };
+    // Reading never conflicts, so every file has a lane of its own.
+    std::vector<size_t> lanes(files.size());
+    for (size_t i = 0; i < lanes.size(); ++i) lanes[i] = i;
+    RunInOrder(lanes, HardwareThreads(), work, report);
+    return failures == 0 ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace imgrectify

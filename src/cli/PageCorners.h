@@ -1,0 +1,29 @@
+#pragma once
+// Corners found by page detection, for the command line.
+#include <array>
+#include <string>
+
+#include "detect/PageOutline.h"
+#include "engine/QuadRecord.h"
+#include "ork/Error.h"
+#include "picture/Bitmap.h"
+
+namespace imgrectify {
+
+// A picture in which detection finds no page. Its text is a command-line message, shown as is.
+class ENoPageFound : public Error {
+public:
+    ENoPageFound() : Error("no page found") {}
+};
+
+// The detected page's corners, top-left, top-right, bottom-right, bottom-left; throws
+// ENoPageFound.
+TPageOutline DetectedOutline(const TBitmap& picture);
+
+// The outline's corners rounded to whole picture pixels, the corners straightening takes.
+std::array<TPoint, 4> WholePixelCorners(const TPageOutline& outline);
+
+// "X1,Y1,...,X4,Y4" with two decimals each.
+std::string CornerText(const TPageOutline& outline);
+
+}  // namespace imgrectify

@@ -1,0 +1,98 @@
+// detect FILE... and straighten --corners auto: the page the detector finds, as a user sees it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "CliTestSupport.h"
+#include "PageScene.h"
+#include "detect/DetectPage.h"
+#include "picture/PictureFiles.h"
+
+namespace imgrectify::testing {
+namespace {
+
+// The detector's corners of the picture in path, as detect prints them.
+std::string DetectedLine(const std::filesystem::path& path) {
+    const auto outline = DetectPage(LoadPictureFromFile(path.string()));
+    if (!outline) return "";
+    std::string line = path.filename().string() + ":";
+    for (int i = 0; i < 4; ++i) {
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "%s%.2f,%.2f", i ? "," : " ", outline->corners[i].X, outline->corners[i].Y);
+        line += pair;
+    }
+    return line + "\n";
+}
+
+std::array<TPoint, 4> RoundedDetectedCorners(const TBitmap& picture) {
+    const auto outline = DetectPage(picture);
+    std::array<TPoint, 4> corners{};
+    for (int i = 0; outline && i < 4; ++i) {
+        corners[i] = {static_cast<int32_t>(std::lround(outline->corners[i].X)),
+                      static_cast<int32_t>(std::lround(outline->corners[i].Y))};
+    }
+    return corners;
+}
+
+// A page photo with known corners, a plain wall and the sample; the wall has no page.
+struct TDetectFolder {
+    TTempFolder dir;
+    TPageScene scene = MakePageScene({.width = 900, .height = 700, .seed = 3});
+    TDetectFolder() {
+        SavePictureToFile(scene.picture, (dir / "photo.png").string());
+        SavePictureToFile(BlankWallScene(400, 300, 1), (dir / "wall.png").string());
+        MakeSampleFile(dir.Path(), "sample.bmp");
+    }
+};
+
+TEST(Detect, PrintsEachPagesCornersAndNamesPicturesWithout) {
+    TDetectFolder f;
+    const TRunResult run = RunCli({"detect", "photo.png", "wall.png", "missing.png", "sample.bmp"}, f.dir.Path());
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string photo = DetectedLine(f.dir / "photo.png");
+    const std::string sample = DetectedLine(f.dir / "sample.bmp");
+    ASSERT_NE(photo, "");
+    ASSERT_NE(sample, "");
+    EXPECT_EQ(run.out, photo + sample);
+    EXPECT_EQ(run.err, "wall.png: no page found\n"
+                       "missing.png: " + LoadFailureText("missing.png") + "\n");
+    // The photo's printed corners are its page's, in the order top-left, top-right,
+    // bottom-right, bottom-left.
+    std::array<TPagePoint, 4> printed;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "photo.png: %lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &printed[0].X,
+                          &printed[0].Y, &printed[1].X, &printed[1].Y, &printed[2].X, &printed[2].Y,
+                          &printed[3].X, &printed[3].Y),
+              8);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(printed[i].X, f.scene.corners[i].X, 2) << "corner " << i;
+        EXPECT_NEAR(printed[i].Y, f.scene.corners[i].Y, 2) << "corner " << i;
+    }
+}
+
+TEST(Detect, StraightensTheDetectedPage) {
+    TDetectFolder f;
+    const TRunResult one = RunCli({"straighten", "photo.png", "page.png", "--corners", "auto"}, f.dir.Path());
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, "page.png\n");
+    const TBitmap source = LoadPictureFromFile((f.dir / "photo.png").string());
+    const TBitmap expected = EngineResult(source, RoundedDetectedCorners(source));
+    EXPECT_TRUE(SamePixels(LoadPictureFromFile((f.dir / "page.png").string()), expected));
+
+    const TRunResult wall = RunCli({"straighten", "wall.png", "page2.png", "--corners", "auto"}, f.dir.Path());
+    EXPECT_EQ(wall.exitCode, 1);
+    EXPECT_EQ(wall.err, "no page found\n");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "page2.png"));
+
+    std::filesystem::create_directory(f.dir / "out");
+    const TRunResult batch =
+        RunCli({"straighten", "--corners", "auto", "--out-dir", "out", "wall.png", "photo.png"}, f.dir.Path());
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.out, "out/photo.png\n");
+    EXPECT_EQ(batch.err, "wall.png: no page found\n");
+    EXPECT_TRUE(SamePixels(LoadPictureFromFile((f.dir / "out" / "photo.png").string()), expected));
+    EXPECT_EQ(FolderEntries(f.dir / "out"), std::vector<std::string>{"photo.png"});
+}
+
+}  // namespace
+}  // namespace imgrectify::testing
