@@ -198,11 +198,15 @@ void ViewTest::statusStripShowsSizeZoomAndPointer() {
     QCOMPARE(strip.ZoomText(), QString("37.5%"));
     w.Move(30, 15);
     QCOMPARE(strip.PointerText(), QString("81, 41"));  // (30.5 / 0.375, 15.5 / 0.375) rounded down
-    // Beside the picture there is no pixel to name.
+    // Dragged beside the picture, the pointer is on no pixel to name.
     w.Window().View().Apply({false, 1.0});
     w.Window().InstallOpenedPicture(CoordinatePicture(20, 20));
+    w.Press(5, 5);
+    w.Move(12, 6);
+    QCOMPARE(strip.PointerText(), QString("12, 6"));
     w.Move(30, 15);
     QCOMPARE(strip.PointerText(), QString());
+    w.Release(30, 15);
     // The strip sits below the picture area and leaves the top panel where it was.
     QVERIFY(strip.geometry().top() >= Area(w)->mapTo(&w.Window(), QPoint(0, Area(w)->height())).y());
 }
