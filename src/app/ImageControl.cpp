@@ -218,30 +218,25 @@ void TImageControl::mouseReleaseEvent(QMouseEvent* event) {
     if (grabber_ == nullptr) emit DragEnded();
 }
 
-void TImageControl::keyPressEvent(QKeyEvent* event) {
+bool TImageControl::FirstTaker(const std::function<bool(TViewTool&)>& offer) {
     bool taken = false;
     Run([&] {
         for (const TPlacedTool& t : tools_) {
-            if (t.tool->KeyPress(event)) {
+            if (offer(*t.tool)) {
                 taken = true;
                 return;
             }
         }
     });
-    if (!taken) QWidget::keyPressEvent(event);
+    return taken;
+}
+
+void TImageControl::keyPressEvent(QKeyEvent* event) {
+    if (!FirstTaker([event](TViewTool& tool) { return tool.KeyPress(event); })) QWidget::keyPressEvent(event);
 }
 
 void TImageControl::keyReleaseEvent(QKeyEvent* event) {
-    bool taken = false;
-    Run([&] {
-        for (const TPlacedTool& t : tools_) {
-            if (t.tool->KeyRelease(event)) {
-                taken = true;
-                return;
-            }
-        }
-    });
-    if (!taken) QWidget::keyReleaseEvent(event);
+    if (!FirstTaker([event](TViewTool& tool) { return tool.KeyRelease(event); })) QWidget::keyReleaseEvent(event);
 }
 
 void TImageControl::leaveEvent(QEvent* event) {

@@ -86,6 +86,8 @@ private:
     QRegion CornerMarks(const TQuad& quad) const;
     TViewPointer PointerOf(const QMouseEvent* event, Qt::MouseButton button) const;
     void Run(const std::function<void()>& action);
+    // Offers an event to the tools in order; true when one took it.
+    bool FirstTaker(const std::function<bool(TViewTool&)>& offer);
 
     TBitmap picture_;
     TBitmap clean_;
