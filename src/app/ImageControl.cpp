@@ -208,6 +208,9 @@ void TImageControl::mouseReleaseEvent(QMouseEvent* event) {
         // The pointer is free once no button is held.
         if (last_.buttons == Qt::NoButton) grabber_ = nullptr;
         if (tool != nullptr) {
+            for (const TPlacedTool& t : tools_) {
+                if (t.tool.get() != tool) t.tool->HolderReleasing(last_);
+            }
             tool->Release(last_);
             return;
         }

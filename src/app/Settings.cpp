@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kZoomKey[] = "view/zoom";
 constexpr char kFit[] = "fit";
+constexpr char kDetectAfterOpenKey[] = "detect/afterOpen";
+constexpr char kSnappingKey[] = "detect/snapping";
 
 }  // namespace
 
@@ -30,6 +32,12 @@ std::optional<TZoomChoice> TSettings::Zoom() const {
 void TSettings::SetZoom(const TZoomChoice& choice) {
     store_.setValue(kZoomKey, choice.fit ? QString(kFit) : QString::number(choice.factor, 'g', 17));
 }
+
+bool TSettings::DetectAfterOpen() const { return store_.value(kDetectAfterOpenKey, false).toBool(); }
+void TSettings::SetDetectAfterOpen(bool on) { store_.setValue(kDetectAfterOpenKey, on); }
+
+bool TSettings::Snapping() const { return store_.value(kSnappingKey, false).toBool(); }
+void TSettings::SetSnapping(bool on) { store_.setValue(kSnappingKey, on); }
 
 void TSettings::Clear() { store_.clear(); }
 

@@ -21,6 +21,13 @@ public:
     std::optional<TZoomChoice> Zoom() const;
     void SetZoom(const TZoomChoice& choice);
 
+    // Page detection runs after each Open (off until chosen).
+    bool DetectAfterOpen() const;
+    void SetDetectAfterOpen(bool on);
+    // A corner dragged or Shift-nudged near a page corner snaps onto it (off until chosen).
+    bool Snapping() const;
+    void SetSnapping(bool on);
+
     // Forgets every choice (tests start each window as a first run).
     void Clear();
 

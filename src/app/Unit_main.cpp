@@ -1,5 +1,6 @@
 #include "app/Unit_main.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,11 @@
 #include "app/ImageControl.h"
 #include "app/LinkLabel.h"
 #include "app/Links.h"
+#include "app/PageDetection.h"
 #include "app/PanTool.h"
 #include "app/PictureView.h"
 #include "app/Settings.h"
+#include "app/SnapTool.h"
 #include "app/StatusStrip.h"
 #include "engine/StraightenQuadRecord.h"
 #include "ork/Error.h"
@@ -139,6 +142,7 @@ void TForm_main::CreateComponents() {
     if (const auto zoom = TSettings().Zoom()) view_->Apply(*zoom);
     ShowPictureInfo();
     CreateViewKeys();
+    CreateDetectionControls();
 
     // The picture area comes after the buttons, whose order stays Open, Save, Correct.
     CreateCommandKeys();
@@ -198,6 +202,62 @@ bool TForm_main::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm_main::CreateDetectionControls() {
+    detection_ = new TPageDetection(this);
+    auto* detect = new QToolButton(strip_);
+    detect->setText(QString::fromUtf8("自动检测"));
+    detect->setToolTip(QString::fromUtf8("找出照片中的页面轮廓 (Ctrl+D)"));
+    detect->setFocusPolicy(Qt::NoFocus);
+    detectButton_ = detect;
+    auto* afterOpen = new QCheckBox(QString::fromUtf8("打开后自动检测"), strip_);
+    afterOpen->setFocusPolicy(Qt::NoFocus);
+    afterOpen->setChecked(TSettings().DetectAfterOpen());
+    detectAfterOpen_ = afterOpen;
+    auto* snapping = new QCheckBox(QString::fromUtf8("吸附到页角"), strip_);
+    snapping->setToolTip(QString::fromUtf8("拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）"));
+    snapping->setFocusPolicy(Qt::NoFocus);
+    snapping->setChecked(TSettings().Snapping());
+    snapping_ = snapping;
+    strip_->AddControl(detect);
+    strip_->AddControl(afterOpen);
+    strip_->AddControl(snapping);
+    connect(detect, &QToolButton::clicked, this, [this] { Guarded([this] { DetectOutline(); }); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { Guarded([this] { DetectOutline(); }); });
+    connect(afterOpen, &QCheckBox::toggled, this, [](bool on) { TSettings().SetDetectAfterOpen(on); });
+    connect(snapping, &QCheckBox::toggled, this, [](bool on) { TSettings().SetSnapping(on); });
+    connect(detection_, &TPageDetection::Found, this, [this](const TQuad& quad) {
+        strip_->HideProgress();
+        Guarded([this, quad] { ApplyDetectedOutline(quad); });
+    });
+    connect(detection_, &TPageDetection::NotFound, this, [this] {
+        strip_->HideProgress();
+        strip_->showMessage(QString::fromUtf8("未找到页面"), 5000);
+    });
+    img1->AddTool(std::make_unique<TSnapTool>(*this, *img1, [snapping] { return snapping->isChecked(); },
+                                              [this] { return outlineTool_->Selected(); }),
+                  kToolOrderSnap);
+}
+
+void TForm_main::DetectOutline() {
+    if (img1->CleanPicture().Empty()) return;
+    strip_->ShowProgress(-1);
+    detection_->Start(img1->CleanPicture());
+}
+
+void TForm_main::ApplyDetectedOutline(const TQuad& quad) {
+    // A drag in progress wins over a late answer.
+    if (outline_.State().QuadDragging || outline_.State().ActiveCorner != 0) return;
+    TWindowState before = CurrentState();
+    TBitmap& picture = img1->MutablePicture();
+    if (outline_.Drawn()) outline_.Toggle(picture);
+    TOutlineState shown;
+    shown.Quad = quad;
+    shown.QuadShown = true;
+    outline_.Restore(picture, shown);
+    history_.Record(std::move(before));
+}
+
 void TForm_main::ShowPictureInfo() {
     const QSize size = img1->PictureSize();
     strip_->ShowPictureSize(size.width(), size.height());
@@ -231,6 +291,8 @@ void TForm_main::Guarded(const std::function<void()>& handler) {
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
 
 void TForm_main::InstallOpenedPicture(TBitmap picture) {
+    detection_->Cancel();
+    strip_->HideProgress();
     img1->SetPicture(std::move(picture));
     outline_.ResetForOpen();
     history_.Clear();
@@ -246,6 +308,7 @@ void TForm_main::Open(const std::string& path) {
     RunInBackground(*strip_, [&] { picture = LoadPictureFromFile(path); });
     fileName_ = QFileInfo(QString::fromStdString(path)).fileName();
     InstallOpenedPicture(std::move(picture));
+    if (detectAfterOpen_->isChecked()) DetectOutline();
 }
 
 void TForm_main::OpenFile(const std::string& path) {
@@ -275,6 +338,8 @@ void TForm_main::BitBtn2Click() {
     RunInBackground(*strip_, [&] { StraightenQuadRecord(source, record); });
     history_.Record(std::move(before));
     pictureId_ = ++lastPictureId_;
+    detection_->Cancel();
+    strip_->HideProgress();
     img1->SetPicture(std::move(output));
     view_->PictureChanged(false);
     ShowPictureInfo();
@@ -386,10 +451,12 @@ void TForm_main::img1MouseUp(int /*x*/, int /*y*/) {
 }
 
 void TForm_main::NudgeCorner(int corner, int dx, int dy) {
+    // A move while a corner is dragged (a snap as the drag ends) belongs to the drag's own step.
+    const bool dragging = outline_.State().ActiveCorner != 0;
     TWindowState before = CurrentState();
     const TPoint at = outline_.State().Quad.Corner(corner);
     outline_.MoveCorner(img1->MutablePicture(), corner, at.X + dx, at.Y + dy);
-    history_.Record(std::move(before));
+    if (!dragging) history_.Record(std::move(before));
 }
 
 void TForm_main::lbl1Click() { desktop_->OpenAddress(SiteAddress()); }

@@ -10,6 +10,7 @@
 #include "app/OutlineEditor.h"
 #include "app/OutlineTool.h"
 
+class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -18,6 +19,7 @@ namespace imgrectify {
 
 class TDesktop;
 class TImageControl;
+class TPageDetection;
 class TPictureView;
 class TStatusStrip;
 
@@ -61,6 +63,14 @@ public:
     TStatusStrip& StatusStrip() { return *strip_; }
     const TOutlineTool& OutlineTool() const { return *outlineTool_; }
 
+    // 自动检测 (Ctrl+D): looks for the page off the user-interface thread; the outline it finds
+    // replaces the shown one as if it had been drawn.
+    void DetectOutline();
+    const TPageDetection& Detection() const { return *detection_; }
+    QAbstractButton& DetectButton() { return *detectButton_; }
+    QAbstractButton& DetectAfterOpenBox() { return *detectAfterOpen_; }
+    QAbstractButton& SnappingBox() { return *snapping_; }
+
 private:
     void FormCreate();
     void CreateComponents();
@@ -92,6 +102,9 @@ private:
     void OutlineRelease(int x, int y) override { img1MouseUp(x, y); }
     void NudgeCorner(int corner, int dx, int dy) override;
 
+    void CreateDetectionControls();
+    void ApplyDetectedOutline(const TQuad& quad);
+
     QString programPath_;
     std::unique_ptr<TDesktop> desktop_;
     TOutlineEditor outline_;
@@ -113,6 +126,10 @@ private:
     TPictureView* view_ = nullptr;
     TStatusStrip* strip_ = nullptr;
     TOutlineTool* outlineTool_ = nullptr;  // owned by img1
+    TPageDetection* detection_ = nullptr;
+    QAbstractButton* detectButton_ = nullptr;
+    QAbstractButton* detectAfterOpen_ = nullptr;
+    QAbstractButton* snapping_ = nullptr;
 };
 
 }  // namespace imgrectify

@@ -34,6 +34,9 @@ public:
     virtual bool Press(TViewPointer& /*pointer*/) { return false; }
     virtual bool Move(TViewPointer& /*pointer*/) { return false; }
     virtual bool Release(TViewPointer& /*pointer*/) { return false; }
+    // Another tool holds the pointer and is about to get this release (a drag ends): tools that
+    // finish others' drags (snapping) act here, in the order of tools.
+    virtual void HolderReleasing(TViewPointer& /*pointer*/) {}
     virtual bool KeyPress(QKeyEvent* /*event*/) { return false; }
     virtual bool KeyRelease(QKeyEvent* /*event*/) { return false; }
     // The pointer left the view or the tool lost it (focus change, new picture).
