@@ -6,6 +6,7 @@
 
 #include "ork/ByteOrder.h"
 #include "ork/Error.h"
+#include "picture/PictureMemory.h"
 
 namespace imgrectify {
 
@@ -56,6 +57,7 @@ void CheckPictureSize(int64_t width, int64_t height) {
     if (width < 0 || height < 0 || width * height > kMaxPixelCount) {
         throw Error(TMessage::PictureTooLarge, {std::to_string(width), std::to_string(height)});
     }
+    AdmitPictureMemory(width, height);
 }
 
 size_t RowStride(int width, TPixelFormat format) {

@@ -293,7 +293,7 @@ TBitmap ReadPng(TFileBytes file) {
     if (format == TPixelFormat::pf4bit && header.bitDepth == 2) WidenTwoBitRows(picture);
     if (IsPaletteFormat(format)) {
         if (header.colorType == PNG_COLOR_TYPE_PALETTE && LargestIndex(picture) >= header.paletteSize) {
-            throw Error(Because("a pixel refers to a colour its palette does not hold"));
+            throw Because("a pixel refers to a colour its palette does not hold");
         }
         picture.SetPalette(PaletteOf(decoder, header));
     }
