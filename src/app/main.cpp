@@ -1,10 +1,12 @@
 // imgrectify: straightens a perspective-distorted region of a picture.
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/Artwork.h"
 #include "app/Desktop.h"
@@ -79,5 +81,10 @@ int main(int argc, char* argv[]) {
     application.setWindowIcon(imgrectify::ProgramIcon());
     imgrectify::TForm_main Form_main(QApplication::applicationFilePath(), imgrectify::MakeQtDesktop());
     ShowMaximized(Form_main);
+    // "imgrectify FILE" opens FILE once the window is up, as Open would.
+    if (options.file) {
+        const std::string path = QFile::encodeName(*options.file).toStdString();
+        QTimer::singleShot(0, &Form_main, [&Form_main, path] { Form_main.OpenFile(path); });
+    }
     return application.exec();
 }
