@@ -81,6 +81,25 @@
     </message>
 </context>
 <context>
+    <name>imgrectify::QtDesktop</name>
+    <message>
+        <source>矫正后的图片还没有保存。要保存吗？</source>
+        <translation>The corrected picture has not been saved. Save it?</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don't Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>imgrectify::TForm_main</name>
     <message>
         <source>星禾图像矫正工具</source>
