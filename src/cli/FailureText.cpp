@@ -1,23 +1,21 @@
 #include "cli/FailureText.h"
 
-#include <new>
+#include "ork/Messages.h"
 
 #include "cli/PageCorners.h"
 
 namespace imgrectify {
 
 std::string FailureText(const std::exception_ptr& failure) {
+    // A picture without a page: a command-line message, shown as it is.
     try {
         std::rethrow_exception(failure);
     } catch (const ENoPageFound& e) {
         return e.what();
-    } catch (const std::bad_alloc&) {
-        return ErrorBoxText("Out of memory");
-    } catch (const std::exception& e) {
-        return ErrorBoxText(e.what());
     } catch (...) {
-        return ErrorBoxText("Unknown error");
     }
+    const TFailureMessage shown = FailureMessage(failure);
+    return ErrorBoxText(MessageText(shown.message, shown.values));
 }
 
 }  // namespace imgrectify
