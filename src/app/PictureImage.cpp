@@ -11,6 +11,11 @@ QImage::Format WrappableFormat(const TBitmap& picture) {
         // Blue, green, red, then alpha or unused; colours held multiplied by alpha show as the
         // picture drawn over black, which is what such a picture is.
         case TPixelFormat::pf32bit:
+            // Bit fields may put the channels elsewhere (red in the low byte, say).
+            if (picture.HasBitFields() && picture.Masks() != DefaultMasks(TPixelFormat::pf32bit)) {
+                return QImage::Format_Invalid;
+            }
+            return QImage::Format_RGB32;
         case TPixelFormat::pfDevice: return QImage::Format_RGB32;
         default: return QImage::Format_Invalid;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/Mapping.h"
 #include "picture/Bitmap.h"
+#include "picture/PackedIndex.h"
 
 namespace imgrectify {
 
@@ -80,11 +81,7 @@ public:
     TRowColor Read(int32_t x, int32_t y) const {
         const uint8_t* row = RowOf(x, y);
         if (!row) return kRowWhite;
-        constexpr int kPerByte = 8 / Bits;
-        constexpr unsigned kMask = (1u << Bits) - 1;
-        const auto ux = static_cast<uint32_t>(x);
-        const unsigned shift = (kPerByte - 1 - ux % kPerByte) * Bits;
-        return colors_[(row[ux / kPerByte] >> shift) & kMask];
+        return colors_[PackedIndex(row, static_cast<uint32_t>(x), Bits)];
     }
 
 private:

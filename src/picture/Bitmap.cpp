@@ -6,6 +6,7 @@
 
 #include "ork/ByteOrder.h"
 #include "ork/Error.h"
+#include "picture/PackedIndex.h"
 #include "picture/PictureMemory.h"
 
 namespace imgrectify {
@@ -181,9 +182,10 @@ void TBitmap::SetBitFields(const TColorMasks& masks) {
 TRGBQuad TBitmap::Pixel(int x, int y) const {
     const uint8_t* row = ConstScanLine(y);
     switch (format_) {
-        case TPixelFormat::pf1bit: return palette_[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        case TPixelFormat::pf4bit: return palette_[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-        case TPixelFormat::pf8bit: return palette_[row[x]];
+        case TPixelFormat::pf1bit:
+        case TPixelFormat::pf4bit:
+        case TPixelFormat::pf8bit:
+            return palette_[PackedIndex(row, static_cast<uint32_t>(x), static_cast<unsigned>(BitsPerPixel(format_)))];
         case TPixelFormat::pf15bit:
         case TPixelFormat::pf16bit: {
             const uint32_t v = LoadU16(row + 2 * x);

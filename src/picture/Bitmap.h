@@ -71,8 +71,6 @@ public:
     void SetPixelFormat(TPixelFormat format);
     // New, zero-filled pixels of the given size; checks the size first (CheckPictureSize).
     void SetSize(int width, int height);
-    void SetWidth(int width) { SetSize(width, height_); }
-    void SetHeight(int height) { SetSize(width_, height); }
 
     // Row y (0 = top). The writable form makes this picture's pixels its own first.
     uint8_t* ScanLine(int y);

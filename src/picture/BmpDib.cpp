@@ -1,6 +1,7 @@
 #include "picture/BmpDib.h"
 
 #include "ork/ByteOrder.h"
+#include "picture/PackedIndex.h"
 
 #include <algorithm>
 #include <array>
@@ -156,20 +157,12 @@ TPixelFormat FormatOf(const TDibHeader& h) {
 }
 
 // The index of pixel x in a row of 1, 4 or 8 bits per pixel.
-unsigned PaletteIndex(const uint8_t* row, int x, int bits) {
-    switch (bits) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-        default: return row[x];
-    }
-}
-
 bool IndicesWithin(const TBitmap& picture, int bits, size_t tableSize) {
     if (tableSize >= (size_t{1} << bits)) return true;
     for (int y = 0; y < picture.Height(); ++y) {
         const uint8_t* row = picture.ConstScanLine(y);
         for (int x = 0; x < picture.Width(); ++x) {
-            if (PaletteIndex(row, x, bits) >= tableSize) return false;
+            if (PackedIndex(row, static_cast<uint32_t>(x), static_cast<unsigned>(bits)) >= tableSize) return false;
         }
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
+#include "picture/PremultipliedAlpha.h"
 
 namespace imgrectify {
 namespace {
@@ -53,11 +54,6 @@ bool WritesStraightColours(const TBitmap& p) {
            (!p.HasBitFields() || p.Masks() == DefaultMasks(TPixelFormat::pf32bit));
 }
 
-uint8_t Unpremultiply(uint8_t colour, uint8_t alpha) {
-    if (alpha == 0) return 0;
-    return static_cast<uint8_t>(std::min(255, (colour * 255 + alpha / 2) / alpha));
-}
-
 void WriteRow(TByteWriter& out, const uint8_t* row, size_t stride, int width, bool straighten) {
     if (!straighten) {
         out.Bytes(row, stride);
@@ -65,7 +61,7 @@ void WriteRow(TByteWriter& out, const uint8_t* row, size_t stride, int width, bo
     }
     for (int x = 0; x < width; ++x) {
         const uint8_t* p = row + 4 * x;
-        for (int c = 0; c < 3; ++c) out.U8(Unpremultiply(p[c], p[3]));
+        for (int c = 0; c < 3; ++c) out.U8(StraightChannel(p[c], p[3]));
         out.U8(p[3]);
     }
 }

@@ -9,6 +9,8 @@
 #include "ork/Error.h"
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
+#include "picture/PackedIndex.h"
+#include "picture/PremultipliedAlpha.h"
 
 namespace imgrectify {
 namespace {
@@ -84,10 +86,6 @@ const TIconImage& Largest(const std::vector<TIconImage>& images) {
                              });
 }
 
-uint8_t Premultiply(uint8_t colour, uint8_t alpha) {
-    return static_cast<uint8_t>((colour * alpha + 127) / 255);
-}
-
 bool HasOwnAlpha(const TBitmap& colours) {
     if (colours.PixelFormat() != TPixelFormat::pf32bit) return false;
     for (int y = 0; y < colours.Height(); ++y) {
@@ -104,8 +102,8 @@ public:
     TAndMask(TFileBytes rows, int64_t width, int64_t height)
         : rows_(rows), stride_(dib::StoredRowBytes(width, 1)), height_(height) {}
     bool Transparent(int x, int y) const {
-        const uint8_t byte = rows_[static_cast<size_t>(stride_ * (height_ - 1 - y)) + (x >> 3)];
-        return ((byte >> (7 - (x & 7))) & 1) != 0;
+        const uint8_t* row = rows_.data() + static_cast<size_t>(stride_ * (height_ - 1 - y));
+        return PackedIndex(row, static_cast<uint32_t>(x), 1) != 0;
     }
 
 private:
@@ -122,9 +120,9 @@ TBitmap ComposeWithAlpha(const TBitmap& colours) {
             const TRGBQuad c = colours.Pixel(x, y);
             const uint8_t a = c.rgbReserved;
             uint8_t* p = row + 4 * x;
-            p[0] = Premultiply(c.rgbBlue, a);
-            p[1] = Premultiply(c.rgbGreen, a);
-            p[2] = Premultiply(c.rgbRed, a);
+            p[0] = PremultipliedChannel(c.rgbBlue, a);
+            p[1] = PremultipliedChannel(c.rgbGreen, a);
+            p[2] = PremultipliedChannel(c.rgbRed, a);
             p[3] = a;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "picture/Bitmap.h"
 #include "picture/Canvas.h"
+#include "picture/PackedIndex.h"
 
 namespace imgrectify {
 
@@ -19,9 +20,9 @@ public:
 
     void Apply(uint8_t* row, int x) const {
         if (bits_ < 8) {
-            const int perByte = 8 / bits_;
-            uint8_t& byte = row[x / perByte];
-            const int shift = 8 - bits_ * (x % perByte + 1);
+            const TPackedPlace place = PackedPlace(static_cast<uint32_t>(x), static_cast<unsigned>(bits_));
+            uint8_t& byte = row[place.byte];
+            const unsigned shift = place.shift;
             const uint32_t field = (byte >> shift) & colourBits_;
             byte = static_cast<uint8_t>((byte & ~(colourBits_ << shift)) | (Change(field) << shift));
             return;
@@ -33,9 +34,6 @@ public:
         value = Change(value);
         for (int k = 0; k < bytes; ++k) p[k] = static_cast<uint8_t>(value >> (8 * k));
     }
-
-    // The pen as a pixel value (palette index for palette formats).
-    uint32_t PenValue() const { return penValue_; }
 
 private:
     uint32_t Change(uint32_t value) const {

@@ -8,6 +8,8 @@
 
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "picture/PackedIndex.h"
+#include "picture/PremultipliedAlpha.h"
 #include "picture/PngErrorJump.h"
 
 namespace imgrectify {
@@ -252,17 +254,14 @@ void WidenTwoBitRows(TBitmap& picture) {
 }
 
 int LargestIndex(const TBitmap& picture) {
-    const int bits = BitsPerPixel(picture.PixelFormat());
-    const int mask = (1 << bits) - 1;
-    int largest = 0;
+    const auto bits = static_cast<unsigned>(BitsPerPixel(picture.PixelFormat()));
+    unsigned largest = 0;
     for (int y = 0; y < picture.Height(); ++y) {
         const uint8_t* row = picture.ConstScanLine(y);
-        for (int x = 0; x < picture.Width(); ++x) {
-            const int bit = x * bits;
-            largest = std::max(largest, (row[bit >> 3] >> (8 - bits - (bit & 7))) & mask);
-        }
+        for (int x = 0; x < picture.Width(); ++x)
+            largest = std::max(largest, PackedIndex(row, static_cast<uint32_t>(x), bits));
     }
-    return largest;
+    return static_cast<int>(largest);
 }
 
 // Colours held multiplied by alpha: the picture as drawn over black.
@@ -271,7 +270,7 @@ void Premultiply(TBitmap& picture) {
         uint8_t* pixel = picture.ScanLine(y);
         for (int x = 0; x < picture.Width(); ++x, pixel += 4) {
             const unsigned alpha = pixel[3];
-            for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>((pixel[c] * alpha + 127) / 255);
+            for (int c = 0; c < 3; ++c) pixel[c] = PremultipliedChannel(pixel[c], alpha);
         }
     }
 }

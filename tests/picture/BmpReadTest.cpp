@@ -6,6 +6,7 @@
 #include "BmpBytes.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "support/ErrorOf.h"
 
 namespace imgrectify {
 namespace {
@@ -17,15 +18,6 @@ using testing::TBmpLayout;
 
 const std::vector<TRGBQuad> kTable = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255)};
 const char* const kNotValid = "Bitmap image is not valid";
-
-std::string ReadError(const std::vector<uint8_t>& file) {
-    try {
-        ReadBmp(file);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(read without error)";
-}
 
 // Two rows of two pixels, stored bottom row first unless the height is negative; the probe is
 // always the right pixel of the top row, so the row order is checked by every case.
@@ -307,7 +299,7 @@ std::vector<TDamagedCase> DamagedCases() {
 TEST(ReadBmp, DamagedFilesGiveTheirMessage) {
     for (const TDamagedCase& c : DamagedCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadError(c.make()), c.message);
+        EXPECT_EQ(ErrorOf(ReadBmp, c.make()), c.message);
     }
 }
 

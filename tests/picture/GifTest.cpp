@@ -4,6 +4,7 @@
 #include "LibraryMadeFiles.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "support/ErrorOf.h"
 
 namespace imgrectify {
 namespace {
@@ -14,15 +15,6 @@ using testfiles::TGifRecipe;
 
 const std::vector<GifColorType> kGlobal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};
 const std::vector<GifColorType> kLocal = {{1, 2, 3}, {4, 5, 6}};
-
-std::string ErrorOf(TFileBytes file) {
-    try {
-        ReadGif(file);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TRGBQuad Colour(const GifColorType& c) { return {c.Blue, c.Green, c.Red, 0}; }
 
@@ -134,13 +126,13 @@ TEST(ReadGif, DamagedFilesGiveTheirMessages) {
         {"more pixels than its data", moreThanItsData, "the file ends before its image is complete"},
         {"no image", noImage, "it holds no image"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.file), "GIF image is not valid (" + c.reason + ")") << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf(ReadGif, c.file), "GIF image is not valid (" + c.reason + ")") << c.what;
 }
 
 TEST(ReadGif, ScreenOfMoreThanTheAllowedPixelsIsRefused) {
     std::vector<uint8_t> file = MakeGif({4, 4, kGlobal, 0, {PatternFrame(0, 0, 4, 4, 4)}});
     file[6] = file[7] = file[8] = file[9] = 0xFF;  // 65535 x 65535
-    EXPECT_EQ(ErrorOf(file), "Picture is too large (65535 x 65535)");
+    EXPECT_EQ(ErrorOf(ReadGif, file), "Picture is too large (65535 x 65535)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "BmpBytes.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "support/ErrorOf.h"
 
 namespace imgrectify {
 namespace {
@@ -52,15 +53,6 @@ std::vector<uint8_t> IcoBytes(const std::vector<std::vector<uint8_t>>& images) {
     }
     for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
     return out;
-}
-
-std::string ReadError(const std::vector<uint8_t>& file) {
-    try {
-        ReadIco(file);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(read without error)";
 }
 
 // Pixel as held: blue, green, red, alpha.
@@ -264,7 +256,7 @@ std::vector<TDamagedCase> DamagedCases() {
 TEST(ReadIco, DamagedFilesGiveTheirMessage) {
     for (const TDamagedCase& c : DamagedCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadError(c.make()), c.message);
+        EXPECT_EQ(ErrorOf(ReadIco, c.make()), c.message);
     }
 }
 

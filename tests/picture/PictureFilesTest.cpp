@@ -18,6 +18,7 @@
 #include "ork/Format.h"
 #include "picture/Codecs.h"
 #include "picture/PictureFiles.h"
+#include "support/ErrorOf.h"
 
 namespace imgrectify {
 namespace {
@@ -54,16 +55,6 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) { return testfiles::ReadFileBytes(path); }
-
-template <typename Call>
-std::string ErrorOf(Call&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TBitmap ColourPicture(int width, int height) {
     TBitmap picture(width, height, TPixelFormat::pf24bit);

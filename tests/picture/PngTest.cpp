@@ -6,6 +6,7 @@
 #include "LibraryMadeFiles.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "support/ErrorOf.h"
 
 namespace imgrectify {
 namespace {
@@ -18,15 +19,6 @@ constexpr TRGBQuad Quad(int blue, int green, int red, int reserved = 0) {
             static_cast<uint8_t>(reserved)};
 }
 constexpr TRGBQuad Gray(int level) { return Quad(level, level, level); }
-
-std::string ErrorOf(TFileBytes file) {
-    try {
-        ReadPng(file);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // ---- the pixel format each kind of file gives ----
 
@@ -177,7 +169,7 @@ TEST(ReadPng, DamagedFilesGiveTheirMessages) {
         {"more pixels than allowed", tooLarge, "Picture is too large (100000 x 100000)"},
         {"wider than any picture", widerThanAnyPicture, "Picture is too large (536870912 x 1)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.file), c.message) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf(ReadPng, c.file), c.message) << c.what;
 }
 
 // ---- encoder ----
