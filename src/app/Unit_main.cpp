@@ -147,8 +147,9 @@ void TForm_main::Guarded(const std::function<void()>& handler) {
 
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
 
-void TForm_main::InstallOpenedPicture(TBitmap picture) {
+void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata) {
     img1->SetPicture(std::move(picture));
+    metadata_ = std::move(metadata);
     outline_.ResetForOpen();
 }
 
@@ -157,7 +158,8 @@ void TForm_main::BitBtn1Click() {
         this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()));
     if (!name) return;
     // Loading either gives the whole new picture or throws, leaving everything as it was.
-    InstallOpenedPicture(LoadPictureFromFile(*name));
+    TPictureFile file = LoadPicture(*name);
+    InstallOpenedPicture(std::move(file.picture), std::move(file.metadata));
 }
 
 void TForm_main::BitBtn2Click() {
@@ -173,6 +175,7 @@ void TForm_main::BitBtn2Click() {
     for (int i = 0; i < 4; ++i) record.Corners[static_cast<size_t>(i)] = quad.Corner(i + 1);
     record.Output = &output;
     StraightenQuadRecord(picture, record);
+    metadata_ = metadata_.ForNewPixels();
     img1->SetPicture(std::move(output));
 }
 
@@ -180,7 +183,7 @@ void TForm_main::BitBtn3Click() {
     const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes());
     if (!name) return;
     TOutlineLifted lifted(outline_, img1->MutablePicture());
-    SavePictureToFile(img1->Picture(), *name);
+    SavePictureToFile(img1->Picture(), *name, metadata_);
 }
 
 void TForm_main::img1MouseDown(int x, int y) { outline_.MouseDown(img1->MutablePicture(), x, y); }

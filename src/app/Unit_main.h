@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/OutlineEditor.h"
+#include "picture/PictureMetadata.h"
 
 class QLabel;
 class QScrollArea;
@@ -36,8 +37,9 @@ public:
     void lbl1Click();
     void lbl2Click();
 
-    // Replaces the working picture, sizes the image control to it and forgets the outline.
-    void InstallOpenedPicture(TBitmap picture);
+    // Replaces the working picture and what its file brought besides the pixels, sizes the
+    // image control to it and forgets the outline.
+    void InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata = {});
 
     const TOutlineState& Outline() const { return outline_.State(); }
     const TImageControl& ImageControl() const { return *img1; }
@@ -53,6 +55,8 @@ private:
     QString programPath_;
     std::unique_ptr<TDesktop> desktop_;
     TOutlineEditor outline_;
+    // The working picture's profile and camera data, kept through Correct and written by Save.
+    TPictureMetadata metadata_;
 
     QToolButton* BitBtn1 = nullptr;
     QToolButton* BitBtn2 = nullptr;

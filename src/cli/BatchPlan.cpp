@@ -10,21 +10,6 @@ namespace imgrectify {
 
 namespace {
 
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
-const char* FormatExtension(TSaveFormat format) {
-    switch (format) {
-        case TSaveFormat::Jpeg: return ".jpg";
-        case TSaveFormat::Png: return ".png";
-        case TSaveFormat::Bmp: return ".bmp";
-    }
-    return ".bmp";
-}
-
 // One spelling per file, so that "out/a.png" and "./out/../out/a.png" meet. Links are followed
 // as far as the path exists.
 std::string FileIdentity(const std::string& name) {
@@ -36,18 +21,16 @@ std::string FileIdentity(const std::string& name) {
 
 }  // namespace
 
-TSaveFormat InputOwnFormat(const std::string& input) {
-    const std::string extension = LowerCase(FileExtension(input));
-    if (extension == "jpg" || extension == "jpeg") return TSaveFormat::Jpeg;
-    if (extension == "png") return TSaveFormat::Png;
-    return TSaveFormat::Bmp;
+const TFormatRow& InputOwnFormat(const std::string& input) {
+    const TFormatRow* own = WrittenFormatOfExtension(FileExtension(input));
+    return own != nullptr ? *own : FallbackSaveFormat();
 }
 
 std::string BatchOutputName(const std::string& input, const std::string& outDir,
-                            std::optional<TSaveFormat> format) {
+                            std::optional<const TFormatRow*> format) {
     const std::string stem = std::filesystem::path(input).stem().string();
-    const TSaveFormat chosen = format.value_or(InputOwnFormat(input));
-    return (std::filesystem::path(outDir) / (stem + FormatExtension(chosen))).string();
+    const TFormatRow& chosen = format ? **format : InputOwnFormat(input);
+    return (std::filesystem::path(outDir) / (stem + "." + chosen.saveExtension)).string();
 }
 
 std::vector<size_t> BatchLanes(const std::vector<std::string>& inputs,

@@ -8,6 +8,7 @@
 #include "ork/Error.h"
 #include "picture/Codecs.h"
 #include "picture/JpegErrorJump.h"
+#include "picture/JpegMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -83,13 +84,15 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
 
 }  // namespace
 
-TBitmap ReadJpeg(TFileBytes file) {
+TBitmap ReadJpeg(TFileBytes file, TPictureMetadata& metadata) {
     TJpegDecompressor codec;
     jpeg_decompress_struct& info = codec.info;
+    KeepJpegMetadataMarkers(codec.errors, info);
     JpegGuarded(codec.errors, [&] {
         jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
         jpeg_read_header(&info, TRUE);
     });
+    TakeJpegMetadata(codec.errors, info, metadata);
     CheckPictureSize(info.image_width, info.image_height);
     ChooseOutput(info);
     JpegGuarded(codec.errors, [&] { jpeg_start_decompress(&info); });
