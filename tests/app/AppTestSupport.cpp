@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/QuadOutline.h"
+#include "app/Settings.h"
 
 namespace imgrectify::testing {
 
@@ -33,8 +34,18 @@ void TFakeDesktop::ShowError(QWidget*, const QString& caption, const QString& me
     record_->errors << message;
 }
 
-TWindowUnderTest::TWindowUnderTest(const QString& programPath)
-    : record_(std::make_shared<TFakeDesktop::TRecord>()),
+namespace {
+
+// Runs before the window reads its settings.
+std::shared_ptr<TFakeDesktop::TRecord> FreshRecord(bool keepSettings) {
+    if (!keepSettings) TSettings().Clear();
+    return std::make_shared<TFakeDesktop::TRecord>();
+}
+
+}  // namespace
+
+TWindowUnderTest::TWindowUnderTest(const QString& programPath, bool keepSettings)
+    : record_(FreshRecord(keepSettings)),
       window_(std::make_unique<TForm_main>(programPath, std::make_unique<TFakeDesktop>(record_))) {
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the window was not shown");
