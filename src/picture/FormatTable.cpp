@@ -11,7 +11,7 @@ namespace {
 
 // A metafile is a list of drawing commands, which never becomes a bitmap.
 TBitmap RefuseMetafile(TFileBytes, TPictureMetadata&) {
-    throw Error("Cannot assign a TMetafile to a TBitmap");
+    throw Error(TMessage::MetafileIsNoBitmap);
 }
 
 std::vector<TFormatRow> MakeTable() {

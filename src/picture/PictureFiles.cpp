@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "ork/Error.h"
-#include "ork/Format.h"
 #include "picture/AtomicFile.h"
 #include "picture/FormatRegistry.h"
 #include "picture/Upright.h"
@@ -16,7 +15,7 @@ TPictureFile LoadPicture(const std::string& path) {
     const TFileFormatRegistry registry = TFileFormatRegistry::Standard();
     const TFileFormat* format = registry.Find(extension);
     if (format == nullptr) {
-        throw Error(FormatText("Unknown picture file extension (.%s)", extension.c_str()));
+        throw Error(TMessage::UnknownExtension, {extension});
     }
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
     TPictureFile file;
@@ -39,7 +38,7 @@ TSaveTarget ChooseSaveTarget(const std::string& name) {
 
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name,
                               const TPictureMetadata& metadata) {
-    if (picture.Empty()) throw Error("没有可保存的图像");
+    if (picture.Empty()) throw Error(TMessage::NothingToSave);
     CheckSaveName(name);
     const TSaveTarget target = ChooseSaveTarget(name);
     // Encoding comes first: an encoder that fails leaves the old file as it was.
