@@ -1,5 +1,7 @@
 #include "app/FileTypes.h"
 
+#include "picture/FormatTable.h"
+
 namespace imgrectify {
 
 QList<TFileType> SplitDialogFilter(const std::string& filter) {
@@ -10,7 +12,7 @@ QList<TFileType> SplitDialogFilter(const std::string& filter) {
 }
 
 QList<TFileType> SaveDialogFileTypes() {
-    return SplitDialogFilter("*.jpg|*.jpg|*.bmp|*.bmp|*.png|*.png");
+    return SplitDialogFilter(SaveDialogFilter());
 }
 
 QStringList QtNameFilters(const QList<TFileType>& types) {

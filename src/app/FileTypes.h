@@ -16,7 +16,8 @@ struct TFileType {
 // "name|pattern|name|pattern..." as file types; a name without its pattern is dropped.
 QList<TFileType> SplitDialogFilter(const std::string& filter);
 
-// The save dialog's file types: "*.jpg", "*.bmp", "*.png", each shown as its own pattern.
+// The save dialog's file types: "*.jpg", "*.bmp", "*.png", "*.webp", each shown as its own
+// pattern.
 QList<TFileType> SaveDialogFileTypes();
 
 // Qt's name filters: Qt reads a filter's patterns, separated by spaces, from its last

@@ -286,13 +286,14 @@ void TForm_main::Guarded(const std::function<void()>& handler) {
 
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
 
-void TForm_main::InstallOpenedPicture(TBitmap picture) {
+void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata) {
     detection_->Cancel();
     strip_->HideProgress();
     img1->SetPicture(std::move(picture));
+    metadata_ = std::move(metadata);
     outline_.ResetForOpen();
     history_.Clear();
-    pictureId_ = savedPictureId_ = ++lastPictureId_;
+    pictureId_ = savedPictureId_ = openedPictureId_ = ++lastPictureId_;
     view_->PictureChanged(true);
     ShowPictureInfo();
     UpdateTitle();
@@ -300,10 +301,10 @@ void TForm_main::InstallOpenedPicture(TBitmap picture) {
 
 void TForm_main::Open(const std::string& path) {
     // Loading either gives the whole new picture or throws, leaving everything as it was.
-    TBitmap picture;
-    RunInBackground(*strip_, [&] { picture = LoadPictureFromFile(path); });
+    TPictureFile file;
+    RunInBackground(*strip_, [&] { file = LoadPicture(path); });
     fileName_ = QFileInfo(QString::fromStdString(path)).fileName();
-    InstallOpenedPicture(std::move(picture));
+    InstallOpenedPicture(std::move(file.picture), std::move(file.metadata));
     if (detectAfterOpen_->isChecked()) DetectOutline();
 }
 
@@ -377,7 +378,8 @@ void TForm_main::BitBtn3Click() {
     const TBitmap picture = img1->CleanPicture();
     const int savedId = pictureId_;
     std::string written;
-    RunInBackground(*strip_, [&] { written = SavePictureToFile(picture, *name); });
+    const TPictureMetadata metadata = pictureId_ == openedPictureId_ ? metadata_ : metadata_.ForNewPixels();
+    RunInBackground(*strip_, [&] { written = SavePictureToFile(picture, *name, metadata); });
     savedPictureId_ = savedId;
     fileName_ = QFileInfo(QString::fromStdString(written)).fileName();
     UpdateTitle();

@@ -9,6 +9,7 @@
 #include "app/CommandHistory.h"
 #include "app/OutlineEditor.h"
 #include "app/OutlineTool.h"
+#include "picture/PictureMetadata.h"
 
 class QAbstractButton;
 class QLabel;
@@ -44,8 +45,9 @@ public:
     void lbl1Click();
     void lbl2Click();
 
-    // Replaces the working picture, sizes the image control to it and forgets the outline.
-    void InstallOpenedPicture(TBitmap picture);
+    // Replaces the working picture and what its file brought besides the pixels, sizes the
+    // image control to it and forgets the outline.
+    void InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata = {});
     // Opens a file as Open does after its dialog (a file named at start or dropped); a failure
     // shows the error box and leaves the window as it was.
     void OpenFile(const std::string& path);
@@ -115,6 +117,11 @@ private:
     int lastPictureId_ = 0;
     QString versionTitle_;          // the title without the file's name
     QString fileName_;              // the file's name shown in the title
+    // What the opened file brought besides its pixels (profile, camera data), and the picture
+    // it came with: any other picture (a corrected one) is saved with the profile and camera
+    // data only.
+    TPictureMetadata metadata_;
+    int openedPictureId_ = 0;
 
     QToolButton* BitBtn1 = nullptr;
     QToolButton* BitBtn2 = nullptr;

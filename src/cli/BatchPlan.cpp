@@ -12,15 +12,6 @@ namespace imgrectify {
 
 namespace {
 
-const char* FormatExtension(TSaveFormat format) {
-    switch (format) {
-        case TSaveFormat::Jpeg: return ".jpg";
-        case TSaveFormat::Png: return ".png";
-        case TSaveFormat::Bmp: return ".bmp";
-    }
-    return ".bmp";
-}
-
 // One identity per file, so that "out/a.png", "./out/../out/a.png", a link to it and another
 // hard link meet: the device and inode of a file that exists, else the path with the links of
 // its existing part followed.
@@ -38,18 +29,16 @@ std::string FileIdentity(const std::string& name) {
 
 }  // namespace
 
-TSaveFormat InputOwnFormat(const std::string& input) {
-    const std::string extension = LowerCaseAscii(FileExtension(input));
-    if (extension == "jpg" || extension == "jpeg") return TSaveFormat::Jpeg;
-    if (extension == "png") return TSaveFormat::Png;
-    return TSaveFormat::Bmp;
+const TFormatRow& InputOwnFormat(const std::string& input) {
+    const TFormatRow* own = WrittenFormatOfExtension(FileExtension(input));
+    return own != nullptr ? *own : FallbackSaveFormat();
 }
 
 std::string BatchOutputName(const std::string& input, const std::string& outDir,
-                            std::optional<TSaveFormat> format) {
+                            std::optional<const TFormatRow*> format) {
     const std::string stem = std::filesystem::path(input).stem().string();
-    const TSaveFormat chosen = format.value_or(InputOwnFormat(input));
-    return (std::filesystem::path(outDir) / (stem + FormatExtension(chosen))).string();
+    const TFormatRow& chosen = format ? **format : InputOwnFormat(input);
+    return (std::filesystem::path(outDir) / (stem + "." + chosen.saveExtension)).string();
 }
 
 void CheckBatchTargets(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {

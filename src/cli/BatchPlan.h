@@ -8,14 +8,14 @@
 
 namespace imgrectify {
 
-// The format an input keeps when the batch names none: its own when it is a JPEG, PNG or BMP
-// (by extension, any letter case), BMP otherwise.
-TSaveFormat InputOwnFormat(const std::string& input);
+// The format an input keeps when the batch names none: its own when it is a format pictures
+// are saved in (by extension, any letter case), BMP otherwise.
+const TFormatRow& InputOwnFormat(const std::string& input);
 
-// outDir/<input's base name>.<jpg|png|bmp>: the base name is the file name without its last
-// extension.
+// outDir/<input's base name>.<the format's save extension>: the base name is the file name
+// without its last extension.
 std::string BatchOutputName(const std::string& input, const std::string& outDir,
-                            std::optional<TSaveFormat> format);
+                            std::optional<const TFormatRow*> format);
 
 // Refuses, with EUsageError naming the inputs and the output concerned, a batch in which two
 // jobs would write one file, or a job would write a file that is one of the inputs (its own

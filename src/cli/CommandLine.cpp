@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/CornerList.h"
+#include "cli/FormatChoices.h"
 #include "cli/UsageError.h"
 #include "ork/Format.h"
 
@@ -54,11 +55,12 @@ private:
     std::optional<std::string> inlineValue_;
 };
 
-TSaveFormat ParseFormat(const std::string& text) {
-    if (text == "jpg") return TSaveFormat::Jpeg;
-    if (text == "png") return TSaveFormat::Png;
-    if (text == "bmp") return TSaveFormat::Bmp;
-    throw EUsageError(FormatText("--format must be jpg, png or bmp, not \"%s\"", text.c_str()));
+const TFormatRow* ParseFormat(const std::string& text) {
+    for (const TFormatRow* format : WrittenFormats()) {
+        if (text == format->saveExtension) return format;
+    }
+    throw EUsageError(FormatText("--format must be %s, not \"%s\"", FormatChoices(", ", " or ").c_str(),
+                                 text.c_str()));
 }
 
 template <typename T>

@@ -26,7 +26,7 @@ struct TCliCommand {
     // Batch mode: every input is written into this folder.
     std::optional<std::string> outDir;
     // Batch mode: the format of every output; unset means each input's own (else BMP).
-    std::optional<TSaveFormat> format;
+    std::optional<const TFormatRow*> format;
 };
 
 // args excludes the program name. Throws EUsageError naming the argument at fault.

@@ -18,8 +18,9 @@ TBitmap StraightenPicture(const TBitmap& source, std::array<TPoint, 4> corners, 
 
 std::string StraightenFile(const std::string& input, const std::string& output,
                            const std::array<TPoint, 4>& corners, bool keepOrder, int engineThreads) {
-    const TBitmap source = LoadPictureFromFile(input);
-    return SavePictureToFile(StraightenPicture(source, corners, keepOrder, engineThreads), output);
+    const TPictureFile source = LoadPicture(input);
+    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder, engineThreads), output,
+                             source.metadata.ForNewPixels());
 }
 
 std::string StraightenDetectedPage(const std::string& input, const std::string& output, bool keepOrder,

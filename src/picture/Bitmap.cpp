@@ -96,7 +96,6 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
         stride_ = RowStride(width_, format_);
         pixels_ = std::make_shared<std::vector<uint8_t>>(ByteCount());
         ResetFormatData();
-        bmpInfo_.compressedFile.reset();
         return;
     }
     if (format != TPixelFormat::pf24bit && format != TPixelFormat::pf32bit &&
@@ -134,13 +133,11 @@ void TBitmap::SetSize(int width, int height) {
     height_ = height;
     stride_ = RowStride(width_, format_);
     pixels_ = std::make_shared<std::vector<uint8_t>>(ByteCount());
-    bmpInfo_.compressedFile.reset();
 }
 
 void TBitmap::Detach() {
     if (!pixels_) pixels_ = std::make_shared<std::vector<uint8_t>>(ByteCount());
     if (pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<uint8_t>>(*pixels_);
-    bmpInfo_.compressedFile.reset();
 }
 
 uint8_t* TBitmap::ScanLine(int y) {

@@ -44,17 +44,6 @@ void CheckPictureSize(int64_t width, int64_t height);
 // Bytes of one row: width x bits rounded up to a multiple of 32 bits.
 size_t RowStride(int width, TPixelFormat format);
 
-// What a picture read from a BMP file needs so that it can be written back as it came.
-struct TBmpFileInfo {
-    bool coreHeader = false;  // read with the 12-byte header: written back with it
-    bool topDown = false;     // the file declared top-down rows: written back top-down
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    // The whole file of a run-length or otherwise compressed BMP; dropped on the first write
-    // to the pixels, so only an unchanged picture is written back byte for byte.
-    std::shared_ptr<const std::vector<uint8_t>> compressedFile;
-};
-
 class TBitmap {
 public:
     TBitmap() = default;
@@ -96,9 +85,6 @@ public:
     bool AlphaInUse() const { return alphaInUse_; }
     void SetAlphaInUse(bool inUse) { alphaInUse_ = inUse; }
 
-    const TBmpFileInfo& BmpInfo() const { return bmpInfo_; }
-    void SetBmpInfo(TBmpFileInfo info) { bmpInfo_ = std::move(info); }
-
     // Colour of pixel (x, y), which must lie inside the picture: palette formats through the
     // palette, 16-bit through the masks, 24/32-bit and pfDevice as the bytes held (a pf32bit
     // pixel reports its fourth byte in rgbReserved, other formats report 0 there).
@@ -117,7 +103,6 @@ private:
     TColorMasks masks_ = DefaultMasks(TPixelFormat::pfDevice);
     bool hasBitFields_ = false;
     bool alphaInUse_ = false;
-    TBmpFileInfo bmpInfo_;
 };
 
 // Colour of one masked channel of a 16/32-bit pixel value, scaled to 0..255.

@@ -6,6 +6,7 @@
 #include "ork/Error.h"
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -42,7 +43,7 @@ TBitmap DecodeEmbedded(const TByteReader& file, uint64_t offset, const dib::TDib
 
 }  // namespace
 
-TBitmap ReadBmp(TFileBytes file) {
+TBitmap ReadBmp(TFileBytes file, TPictureMetadata& metadata) {
     TByteReader in(file, kBitmapNotValid);
     in.Require(in.U8() == 'B' && in.U8() == 'M');
     in.Skip(8);  // file size and reserved words: often wrong in real files, never needed
@@ -64,12 +65,13 @@ TBitmap ReadBmp(TFileBytes file) {
     }
     if (picture.PixelFormat() == TPixelFormat::pfDevice) {
         info.compressedFile = std::make_shared<const std::vector<uint8_t>>(file.begin(), file.end());
+        info.pixelsAsRead = picture;
     }
     info.coreHeader = header.core;
     info.topDown = header.topDown;
     info.xPelsPerMeter = header.xPelsPerMeter;
     info.yPelsPerMeter = header.yPelsPerMeter;
-    picture.SetBmpInfo(std::move(info));
+    metadata.bmp = std::move(info);
     return picture;
 }
 

@@ -6,6 +6,7 @@
 #include "picture/BmpDib.h"
 #include "picture/Codecs.h"
 #include "picture/PremultipliedAlpha.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -42,9 +43,9 @@ bool WritesMasks(const TBitmap& p) {
 }
 
 // The 12-byte header holds only 16-bit sizes and the depths 1, 4, 8 and 24.
-bool WritesCoreHeader(const TBitmap& p) {
+bool WritesCoreHeader(const TBitmap& p, const TBmpFileInfo& info) {
     const int bits = BitsPerPixel(p.PixelFormat());
-    return p.BmpInfo().coreHeader && p.Width() <= 0xFFFF && p.Height() <= 0xFFFF &&
+    return info.coreHeader && p.Width() <= 0xFFFF && p.Height() <= 0xFFFF &&
            (bits == 1 || bits == 4 || bits == 8 || bits == 24);
 }
 
@@ -68,12 +69,12 @@ void WriteRow(TByteWriter& out, const uint8_t* row, size_t stride, int width, bo
 
 }  // namespace
 
-std::vector<uint8_t> WriteBmp(const TBitmap& picture) {
+std::vector<uint8_t> WriteBmp(const TBitmap& picture, const TPictureMetadata& metadata) {
     if (picture.Empty()) return {};
-    const TBmpFileInfo& info = picture.BmpInfo();
-    if (info.compressedFile) return *info.compressedFile;
+    if (const std::vector<uint8_t>* file = BmpWriteBackBytes(picture, metadata)) return *file;
+    const TBmpFileInfo info = metadata.bmp.value_or(TBmpFileInfo{});
 
-    const bool core = WritesCoreHeader(picture);
+    const bool core = WritesCoreHeader(picture, info);
     const bool masks = WritesMasks(picture);
     const int bits = BitsPerPixel(picture.PixelFormat());
     const size_t tableEntries = picture.Palette().size();

@@ -4,17 +4,11 @@ namespace imgrectify {
 
 TFileFormatRegistry TFileFormatRegistry::Standard() {
     TFileFormatRegistry registry;
-    // The bitmap layer's own formats first, then those of the PNG, JPEG and GIF classes.
-    registry.RegisterFileFormat("wmf", "Metafiles", TGraphicClass::TMetafile);
-    registry.RegisterFileFormat("emf", "Enhanced Metafiles", TGraphicClass::TMetafile);
-    registry.RegisterFileFormat("ico", "Icons", TGraphicClass::TIcon);
-    registry.RegisterFileFormat("tiff", "TIFF Images", TGraphicClass::TWICImage);
-    registry.RegisterFileFormat("tif", "TIFF Images", TGraphicClass::TWICImage);
-    registry.RegisterFileFormat("bmp", "Bitmaps", TGraphicClass::TBitmap);
-    registry.RegisterFileFormat("png", "Portable Network Graphics", TGraphicClass::TPngImage);
-    registry.RegisterFileFormat("jpeg", "JPEG Image File", TGraphicClass::TJPEGImage);
-    registry.RegisterFileFormat("jpg", "JPEG Image File", TGraphicClass::TJPEGImage);
-    registry.RegisterFileFormat("gif", "GIF Image", TGraphicClass::TGIFImage);
+    for (const TFormatRow& row : FormatTable()) {
+        for (const std::string& extension : row.extensions) {
+            registry.RegisterFileFormat(extension, row.description, row.graphicClass);
+        }
+    }
     return registry;
 }
 
@@ -34,9 +28,16 @@ const TFileFormat* TFileFormatRegistry::Find(const std::string& extension) const
 }
 
 std::string TFileFormatRegistry::OpenDialogFilter() const {
+    std::vector<const TFileFormat*> listed;
+    for (auto entry = formats_.rbegin(); entry != formats_.rend(); ++entry) {
+        if (FormatOfClass(entry->graphicClass).listing == TOpenListing::Reversed) listed.push_back(&*entry);
+    }
+    for (const TFileFormat& entry : formats_) {
+        if (FormatOfClass(entry.graphicClass).listing == TOpenListing::Appended) listed.push_back(&entry);
+    }
     std::string types;
     std::string patterns;
-    for (auto entry = formats_.rbegin(); entry != formats_.rend(); ++entry) {
+    for (const TFileFormat* entry : listed) {
         const std::string pattern = "*." + entry->extension;
         if (!types.empty()) {
             types += '|';

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace imgrectify {
+#include "picture/FormatTable.h"
 
-enum class TGraphicClass { TMetafile, TIcon, TWICImage, TBitmap, TPngImage, TJPEGImage, TGIFImage };
+namespace imgrectify {
 
 struct TFileFormat {
     std::string extension;  // lower case, no full stop
@@ -15,7 +15,7 @@ struct TFileFormat {
 
 class TFileFormatRegistry {
 public:
-    // The ten formats the program registers at start, in their order.
+    // Every extension of the format table, in its order.
     static TFileFormatRegistry Standard();
 
     void RegisterFileFormat(const std::string& extension, const std::string& description,
@@ -25,7 +25,8 @@ public:
     const TFileFormat* Find(const std::string& extension) const;
     const std::vector<TFileFormat>& Formats() const { return formats_; }
     // The open dialog's file types as "name|pattern|name|pattern...": "All (...)" first, then one
-    // per entry from the last to the first.
+    // per entry: those of the first formats from the last to the first, then those appended
+    // after them in their order (TOpenListing).
     std::string OpenDialogFilter() const;
 
 private:

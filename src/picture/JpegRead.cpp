@@ -11,6 +11,7 @@
 #include "picture/Codecs.h"
 #include "picture/JpegDataExtent.h"
 #include "picture/JpegErrorJump.h"
+#include "picture/JpegMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -86,14 +87,16 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
 
 }  // namespace
 
-TBitmap ReadJpeg(TFileBytes file) {
+TBitmap ReadJpeg(TFileBytes file, TPictureMetadata& metadata) {
     TJpegDecompressor codec;
     jpeg_decompress_struct& info = codec.info;
+    KeepJpegMetadataMarkers(codec.errors, info);
     const TJpegDataExtent data = MeasureJpegData(file);
     JpegGuarded(codec.errors, [&] {
         jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(data.usefulLength));
         jpeg_read_header(&info, TRUE);
     });
+    TakeJpegMetadata(codec.errors, info, metadata);
     CheckPictureSize(info.image_width, info.image_height);
     // A progressive or multi-scan file keeps every coefficient of the picture: no more than
     // its data can fill, or libjpeg refuses with JERR_NO_BACKING_STORE before taking it.

@@ -7,6 +7,7 @@
 
 #include "picture/Codecs.h"
 #include "picture/JpegErrorJump.h"
+#include "picture/JpegMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -87,13 +88,14 @@ void RgbFromBgr(const uint8_t* bgr, uint8_t* rgb, int width) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteJpeg(const TBitmap& picture) {
+std::vector<uint8_t> WriteJpeg(const TBitmap& picture, const TPictureMetadata& metadata) {
     std::vector<uint8_t> bytes;
     if (picture.Empty()) return bytes;
     // Every format is written as 24-bit colour; a 32-bit picture keeps its colours as held.
     TBitmap colour = picture;
     colour.SetPixelFormat(TPixelFormat::pf24bit);
 
+    const std::vector<uint8_t> exifSegment = JpegExifSegment(metadata, colour.Width(), colour.Height());
     TJpegCompressor codec(bytes);
     jpeg_compress_struct& info = codec.info;
     std::vector<uint8_t> row(size_t{3} * static_cast<size_t>(colour.Width()));
@@ -105,6 +107,7 @@ std::vector<uint8_t> WriteJpeg(const TBitmap& picture) {
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, kQuality, TRUE);
         jpeg_start_compress(&info, TRUE);
+        WriteJpegMetadata(info, exifSegment, metadata);
         while (info.next_scanline < info.image_height) {
             RgbFromBgr(colour.ConstBits() + colour.Stride() * info.next_scanline, row.data(),
                        colour.Width());

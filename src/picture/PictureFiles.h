@@ -3,27 +3,38 @@
 #include <string>
 
 #include "picture/Bitmap.h"
+#include "picture/FormatTable.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 
-// Reads the file at path with the decoder its extension selects (FormatRegistry.h) and returns
-// the working picture. Either returns the whole new picture or throws Error with the user's
-// message ("Unknown picture file extension (.%s)", "Cannot open file "%s". %s", the decoder's
-// message, "Cannot assign a TMetafile to a TBitmap", "Picture is too large (%d x %d)").
-TBitmap LoadPictureFromFile(const std::string& path);
+// A working picture and what its file brought besides the pixels.
+struct TPictureFile {
+    TBitmap picture;
+    TPictureMetadata metadata;
+};
 
-enum class TSaveFormat { Jpeg, Bmp, Png };
+// Reads the file at path with the decoder its extension selects (FormatRegistry.h) and returns
+// the working picture turned upright by the orientation its file states (metadata.orientation is
+// then 1). Either returns the whole new picture or throws Error with the user's message ("Unknown
+// picture file extension (.%s)", "Cannot open file "%s". %s", the decoder's message, "Cannot
+// assign a TMetafile to a TBitmap", "Picture is too large (%d x %d)").
+TPictureFile LoadPicture(const std::string& path);
+// The picture alone.
+TBitmap LoadPictureFromFile(const std::string& path);
 
 // The format a save name selects and the name completed with the format's extension.
 struct TSaveTarget {
-    TSaveFormat format = TSaveFormat::Bmp;
+    const TFormatRow* format = nullptr;
     std::string fileName;
 };
 TSaveTarget ChooseSaveTarget(const std::string& name);
 
-// Writes picture under the completed name, replacing any old file atomically; returns the name
-// written. Throws Error ("没有可保存的图像" for an empty picture, "Cannot create file "%s". %s",
-// an encoder's message); on failure the old file is untouched.
-std::string SavePictureToFile(const TBitmap& picture, const std::string& name);
+// Writes picture, with what its format can hold of metadata, under the completed name,
+// replacing any old file atomically; returns the name written. Throws Error ("没有可保存的图像"
+// for an empty picture, "Cannot create file "%s". %s", an encoder's message); on failure the old
+// file is untouched. A picture without metadata is written exactly as the encoder alone writes it.
+std::string SavePictureToFile(const TBitmap& picture, const std::string& name,
+                              const TPictureMetadata& metadata = {});
 
 }  // namespace imgrectify

@@ -10,6 +10,8 @@
 #include "picture/Codecs.h"
 #include "picture/PackedIndex.h"
 #include "picture/PremultipliedAlpha.h"
+#include "picture/ExifBlock.h"
+#include "picture/PictureMetadata.h"
 #include "picture/PngErrorJump.h"
 
 namespace imgrectify {
@@ -135,6 +137,11 @@ THeader ReadHeader(TPngDecoder& decoder, TMemorySource& source) {
         // Only IHDR, PLTE, tRNS, IDAT and IEND shape the picture; every other chunk is skipped
         // unread, so none can make libpng take memory for its declared length.
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        // The profile and the EXIF block are read too, within the chunk size limit; a damaged
+        // one is dropped with a warning instead of failing the picture.
+        static const png_byte kMetadataChunks[] = "iCCP\0eXIf";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kMetadataChunks, 2);
+        png_set_benign_errors(png, 1);
         png_set_read_fn(png, &source, ReadFromMemory);
         png_read_info(png, info);
         header.width = png_get_image_width(png, info);
@@ -235,7 +242,7 @@ void ReadRows(TPngDecoder& decoder, TBitmap& picture) {
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = bits + picture.Stride() * y;
     decoder.Guarded([&] {
         png_read_image(decoder.png, rows.data());
-        png_read_end(decoder.png, nullptr);
+        png_read_end(decoder.png, decoder.info);
     });
 }
 
@@ -275,9 +282,26 @@ void Premultiply(TBitmap& picture) {
     }
 }
 
+// The profile and EXIF block libpng kept, from before or after the image data.
+void TakeMetadata(TPngDecoder& decoder, TPictureMetadata& metadata) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    if (png_get_iCCP(decoder.png, decoder.info, &name, &compression, &profile, &profileSize) != 0) {
+        metadata.SetIccProfile({profile, profileSize});
+    }
+    png_bytep exif = nullptr;
+    png_uint_32 exifSize = 0;
+    if (png_get_eXIf_1(decoder.png, decoder.info, &exifSize, &exif) != 0) {
+        metadata.SetExif({exif, exifSize});
+        if (metadata.exif) metadata.orientation = ExifOrientation(*metadata.exif);
+    }
+}
+
 }  // namespace
 
-TBitmap ReadPng(TFileBytes file) {
+TBitmap ReadPng(TFileBytes file, TPictureMetadata& metadata) {
     TPngDecoder decoder;
     NoteDeclaredSize(file, decoder.errors);
     TMemorySource source{file, 0, &decoder.errors.errors};
@@ -300,6 +324,7 @@ TBitmap ReadPng(TFileBytes file) {
         Premultiply(picture);
         picture.SetAlphaInUse(true);
     }
+    TakeMetadata(decoder, metadata);
     return picture;
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "picture/Codecs.h"
+#include "picture/ExifBlock.h"
+#include "picture/PictureMetadata.h"
 
 #include "ork/ByteOrder.h"
 #include "picture/PngErrorJump.h"
@@ -120,7 +122,7 @@ std::vector<uint8_t> CutImageData(const std::vector<uint8_t>& file) {
 
 }  // namespace
 
-std::vector<uint8_t> WritePng(const TBitmap& picture) {
+std::vector<uint8_t> WritePng(const TBitmap& picture, const TPictureMetadata& metadata) {
     std::vector<uint8_t> bytes;
     if (picture.Empty()) return bytes;
     const bool indexed = IsPaletteFormat(picture.PixelFormat());
@@ -128,6 +130,9 @@ std::vector<uint8_t> WritePng(const TBitmap& picture) {
     // Pictures of 16 bits and more are written as 24-bit colour; 32-bit keeps colours as held.
     if (!indexed) rows.SetPixelFormat(TPixelFormat::pf24bit);
     const std::vector<png_color> palette = indexed ? PngPalette(rows) : std::vector<png_color>{};
+
+    std::vector<uint8_t> exif =
+        metadata.exif ? ExifForUprightPicture(*metadata.exif, rows.Width(), rows.Height()) : std::vector<uint8_t>{};
 
     TPngEncoder encoder;
     png_structp png = encoder.png;
@@ -145,6 +150,13 @@ std::vector<uint8_t> WritePng(const TBitmap& picture) {
         png_set_compression_window_bits(png, kWindowBits);
         png_set_compression_mem_level(png, kMemoryLevel);
         png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+        // A profile libpng finds unfit for the picture is left out with a warning.
+        png_set_benign_errors(png, 1);
+        if (metadata.iccProfile) {
+            png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, metadata.iccProfile->data(),
+                         static_cast<png_uint_32>(metadata.iccProfile->size()));
+        }
+        if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
         png_write_info(png, info);
         if (!indexed) png_set_bgr(png);
         for (int y = 0; y < rows.Height(); ++y) {

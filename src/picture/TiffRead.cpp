@@ -8,6 +8,7 @@
 
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "picture/PictureMetadata.h"
 #include "picture/TiffMemory.h"
 
 namespace imgrectify {
@@ -31,6 +32,20 @@ void SwapRedAndBlue(TBitmap& picture) {
     }
 }
 
+// The orientation tag (1 to 8; 1 when absent or invalid) and the profile.
+void TakeMetadata(TIFF* tiff, TPictureMetadata& metadata) {
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) == 1 &&
+        orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT) {
+        metadata.orientation = orientation;
+    }
+    uint32_t profileSize = 0;
+    const uint8_t* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile != nullptr) {
+        metadata.SetIccProfile({profile, profileSize});
+    }
+}
+
 // Tile sides are multiples of 16, so the grid over a picture may overhang it by up to 15 pixels;
 // a larger tile would be read whole, costing memory and time the picture does not account for.
 void CheckTileSize(TIFF* tiff, uint32_t width, uint32_t height) {
@@ -45,7 +60,7 @@ void CheckTileSize(TIFF* tiff, uint32_t width, uint32_t height) {
 
 }  // namespace
 
-TBitmap ReadTiff(TFileBytes file) {
+TBitmap ReadTiff(TFileBytes file, TPictureMetadata& metadata) {
     TTiffSource source{file};
     const auto tiff = OpenInMemory(source);
     uint32_t width = 0;
@@ -59,10 +74,14 @@ TBitmap ReadTiff(TFileBytes file) {
     char reason[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), reason) != 1) Refuse(reason);
 
+    TakeMetadata(tiff.get(), metadata);
+
     TBitmap picture(static_cast<int>(width), static_cast<int>(height), TPixelFormat::pf32bit);
-    // pf32bit rows are exactly 4 x width bytes with no gap, as the RGBA reader needs.
+    // pf32bit rows are exactly 4 x width bytes with no gap, as the RGBA reader needs. The rows
+    // are asked for in the file's own orientation, so they come as stored (libtiff's reader
+    // only flips, never turns): the load path turns them upright.
     auto* raster = reinterpret_cast<uint32_t*>(picture.Bits());
-    if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) != 1) {
+    if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, metadata.orientation, 1) != 1) {
         Refuse(source.firstError[0] != '\0' ? source.firstError : "its image data cannot be read");
     }
     SwapRedAndBlue(picture);

@@ -201,13 +201,17 @@ void CommandsTest::openReplacesThePictureAndForgetsTheOutline() {
     QVERIFY(!s.QuadShown && !s.QuadDragging && s.ActiveCorner == 0);
     QVERIFY(s.Quad == (TQuad{-1, 5, 25, 5, 25, 15, 5, 15}));
 
-    // The dialog offered the registry's eleven file types, "All" first.
+    // The dialog offered the registry's eleven first file types, "All" first, then the newer
+    // formats.
     const QList<TFileType>& types = w.Desktop().openTypes;
-    QCOMPARE(types.size(), 11);
-    QCOMPARE(types.front().shownName, "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)");
-    QCOMPARE(types.front().patterns, "*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf");
+    const QString patterns = "*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf;*.webp;*.heic;*.heif;*.avif";
+    QCOMPARE(types.size(), 15);
+    QCOMPARE(types.front().shownName, "All (" + patterns + ")");
+    QCOMPARE(types.front().patterns, patterns);
     QVERIFY((types[2] == TFileType{"JPEG Image File (*.jpg)", "*.jpg"}));
-    QVERIFY((types.back() == TFileType{"Metafiles (*.wmf)", "*.wmf"}));
+    QVERIFY((types[10] == TFileType{"Metafiles (*.wmf)", "*.wmf"}));
+    QVERIFY((types[11] == TFileType{"WebP Image (*.webp)", "*.webp"}));
+    QVERIFY((types.back() == TFileType{"AVIF Image (*.avif)", "*.avif"}));
 
     // Cancel changes nothing.
     const TSnapshot before(w);
@@ -275,7 +279,7 @@ void CommandsTest::saveKeepsTheOutlineOutOfTheFile() {
     QVERIFY(SamePixels(LoadPictureFromFile(path), source));
     before.ExpectSame(w);  // the outline is back in the picture
 
-    const QList<TFileType> saveTypes{{"*.jpg", "*.jpg"}, {"*.bmp", "*.bmp"}, {"*.png", "*.png"}};
+    const QList<TFileType> saveTypes{{"*.jpg", "*.jpg"}, {"*.bmp", "*.bmp"}, {"*.png", "*.png"}, {"*.webp", "*.webp"}};
     QVERIFY(w.Desktop().saveTypes == saveTypes);
 }
 

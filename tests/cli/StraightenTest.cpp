@@ -17,7 +17,7 @@ const std::array<TPoint, 4> kDraggedUpLeft = {kSamplePageCorners[2], kSamplePage
 
 struct TFormatCase {
     std::string output;
-    std::function<std::vector<uint8_t>(const TBitmap&)> encode;
+    std::vector<uint8_t> (*encode)(const TBitmap&);
     bool lossless;
 };
 
@@ -28,7 +28,8 @@ TEST(Straighten, EachOutputFormatHoldsTheEnginesResult) {
     ASSERT_FALSE(expected.Empty());
 
     const std::vector<TFormatCase> cases = {
-        {"straight.bmp", WriteBmp, true}, {"straight.png", WritePng, true}, {"straight.jpg", WriteJpeg, false}};
+        {"straight.bmp", WriteBmp, true}, {"straight.png", WritePng, true}, {"straight.jpg", WriteJpeg, false},
+        {"straight.webp", WriteWebp, false}};
     for (const TFormatCase& c : cases) {
         SCOPED_TRACE(c.output);
         const TRunResult run =

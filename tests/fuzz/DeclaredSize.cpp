@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <libheif/heif.h>
+#include <webp/decode.h>
 
 #include "picture/TiffMemory.h"
 
@@ -116,6 +118,27 @@ int64_t DeclaredPixelsTiff(TFileBytes file) {
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     return Pixels(width, height);
+}
+
+int64_t DeclaredPixelsWebp(TFileBytes file) {
+    int width = 0;
+    int height = 0;
+    if (WebPGetInfo(file.data(), file.size(), &width, &height) == 0) return 0;
+    return Pixels(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+}
+
+int64_t DeclaredPixelsHeif(TFileBytes file) {
+    heif_context* context = heif_context_alloc();
+    int64_t pixels = 0;
+    heif_image_handle* handle = nullptr;
+    if (heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        pixels = Pixels(static_cast<uint64_t>(std::max(0, heif_image_handle_get_ispe_width(handle))),
+                        static_cast<uint64_t>(std::max(0, heif_image_handle_get_ispe_height(handle))));
+        heif_image_handle_release(handle);
+    }
+    heif_context_free(context);
+    return pixels;
 }
 
 }  // namespace imgrectify::fuzz

@@ -14,5 +14,7 @@ int64_t DeclaredPixelsJpeg(TFileBytes file);
 int64_t DeclaredPixelsPng(TFileBytes file);
 int64_t DeclaredPixelsGif(TFileBytes file);
 int64_t DeclaredPixelsTiff(TFileBytes file);
+int64_t DeclaredPixelsWebp(TFileBytes file);  // the canvas
+int64_t DeclaredPixelsHeif(TFileBytes file);  // the primary image
 
 }  // namespace imgrectify::fuzz

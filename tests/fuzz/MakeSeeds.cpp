@@ -13,6 +13,7 @@
 
 #include "BmpBytes.h"
 #include "LibraryMadeFiles.h"
+#include "picture/PictureMetadata.h"
 #include "picture/Codecs.h"
 
 namespace imgrectify::seeds {
@@ -89,8 +90,9 @@ void BmpSeeds(TCorpus& corpus) {
     for (const auto& o : own) corpus.Put("bmp", o.what, WriteBmp(Pattern(7, 5, o.format)));
     corpus.Put("bmp", "32bit-alpha", WriteBmp(WithAlpha(Pattern(5, 4, TPixelFormat::pf32bit))));
     TBitmap core = Pattern(6, 3, TPixelFormat::pf8bit);
-    core.SetBmpInfo({.coreHeader = true, .topDown = true});
-    corpus.Put("bmp", "core-header-top-down", WriteBmp(core));
+    TPictureMetadata coreLayout;
+    coreLayout.bmp = TBmpFileInfo{.coreHeader = true, .topDown = true};
+    corpus.Put("bmp", "core-header-top-down", WriteBmp(core, coreLayout));
 
     const std::vector<TRGBQuad> table = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255)};
     TBmpLayout rle8{.width = 5, .height = 3, .bits = 8, .compression = 1, .colorsUsed = 4, .table = table,

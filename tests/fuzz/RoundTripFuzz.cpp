@@ -1,6 +1,6 @@
 // Fuzz target: a whole session in memory. The first byte picks the decoder (its value modulo
 // six: BMP, ICO, JPEG, PNG, GIF, TIFF), the rest is the file. The picture is loaded, written in
-// each of the three save formats and read back, straightened with fixed corners, and the
+// each save format and read back, straightened with fixed corners, and the
 // straightened picture written and read back again. Every writer's output must read back as a
 // picture of the same size.
 #include <array>
@@ -48,6 +48,7 @@ void ReadsBackWithSize(const TBitmap& picture, const std::vector<uint8_t>& file,
 // A JPEG file cannot hold a side longer than this; the encoder refuses such a picture with its
 // message ("JPEG error #41"), as it may. The BMP and PNG writers never refuse a picture.
 constexpr int kJpegMaxSide = 65500;
+constexpr int kWebpMaxSide = 16383;
 
 void SaveInEveryFormat(const TBitmap& picture) {
     ReadsBackWithSize(picture, WriteBmp(picture), ReadBmp, "a written BMP does not read back");
@@ -62,6 +63,17 @@ void SaveInEveryFormat(const TBitmap& picture) {
     }
     if (!jpegHolds) Finding("a JPEG was written with a side the format cannot hold");
     ReadsBackWithSize(picture, jpeg, ReadJpeg, "a written JPEG does not read back");
+
+    const bool webpHolds = picture.Width() <= kWebpMaxSide && picture.Height() <= kWebpMaxSide;
+    std::vector<uint8_t> webp;
+    try {
+        webp = WriteWebp(picture);
+    } catch (const Error&) {
+        if (webpHolds) Finding("the WebP writer refused a picture the format holds");
+        return;
+    }
+    if (!webpHolds) Finding("a WebP was written with a side the format cannot hold");
+    ReadsBackWithSize(picture, webp, ReadWebp, "a written WebP does not read back");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ork/Error.h"
 #include "picture/Bitmap.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -31,16 +32,19 @@ TEST(TBitmap, CopiesSharePixelsUntilOneWrites) {
     EXPECT_EQ(b.ConstScanLine(1)[0], 7);
 }
 
-TEST(TBitmap, WritingDropsTheKeptCompressedFile) {
+TEST(TBitmap, WritingEndsTheWriteBackOfTheCompressedFile) {
     TBitmap a(2, 2, TPixelFormat::pfDevice);
-    TBmpFileInfo info;
-    info.compressedFile = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
-    a.SetBmpInfo(info);
+    TPictureMetadata metadata;
+    metadata.bmp = TBmpFileInfo{};
+    metadata.bmp->compressedFile = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    metadata.bmp->pixelsAsRead = a;
     const TBitmap untouched = a;
-    EXPECT_TRUE(untouched.BmpInfo().compressedFile);
+    ASSERT_NE(BmpWriteBackBytes(untouched, metadata), nullptr);
     a.ScanLine(0)[0] = 1;
-    EXPECT_FALSE(a.BmpInfo().compressedFile);
-    EXPECT_TRUE(untouched.BmpInfo().compressedFile);
+    EXPECT_EQ(BmpWriteBackBytes(a, metadata), nullptr);
+    EXPECT_NE(BmpWriteBackBytes(untouched, metadata), nullptr);
+    // Another picture of the same size and format never takes the file's place.
+    EXPECT_EQ(BmpWriteBackBytes(TBitmap(2, 2, TPixelFormat::pfDevice), metadata), nullptr);
 }
 
 TEST(TBitmap, RefusesMoreThanTwoToThe28PixelsBeforeAllocating) {

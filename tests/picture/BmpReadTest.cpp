@@ -7,6 +7,7 @@
 #include "ork/Error.h"
 #include "picture/Codecs.h"
 #include "support/ErrorOf.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -111,15 +112,17 @@ TEST(ReadBmp, EachKindGivesItsPixelFormatAndColours) {
     for (const TKindCase& c : KindCases()) {
         SCOPED_TRACE(c.name);
         TBitmap picture;
-        ASSERT_NO_THROW(picture = ReadBmp(BmpBytes(c.layout)));
+        TPictureMetadata metadata;
+        ASSERT_NO_THROW(picture = ReadBmp(BmpBytes(c.layout), metadata));
+        ASSERT_TRUE(metadata.bmp);
         EXPECT_EQ(picture.PixelFormat(), c.format);
         EXPECT_EQ(picture.Width(), 2);
         EXPECT_EQ(picture.Height(), 2);
         EXPECT_EQ(picture.Pixel(1, 0), c.probe);
         EXPECT_FALSE(picture.AlphaInUse());
-        EXPECT_EQ(picture.BmpInfo().coreHeader, c.layout.headerSize == 12);
-        EXPECT_EQ(picture.BmpInfo().topDown, c.layout.height < 0);
-        EXPECT_EQ(picture.BmpInfo().compressedFile != nullptr, c.format == TPixelFormat::pfDevice);
+        EXPECT_EQ(metadata.bmp->coreHeader, c.layout.headerSize == 12);
+        EXPECT_EQ(metadata.bmp->topDown, c.layout.height < 0);
+        EXPECT_EQ(BmpWriteBackBytes(picture, metadata) != nullptr, c.format == TPixelFormat::pfDevice);
         if (IsPaletteFormat(c.format)) {
             EXPECT_EQ(picture.Palette().size(), size_t{1} << BitsPerPixel(c.format));
         }
@@ -136,9 +139,11 @@ TEST(ReadBmp, KeepsResolutionFields) {
     l.width = 1;
     l.xPelsPerMeter = 3780;
     l.yPelsPerMeter = -7;
-    const TBitmap picture = ReadBmp(BmpBytes(l));
-    EXPECT_EQ(picture.BmpInfo().xPelsPerMeter, 3780);
-    EXPECT_EQ(picture.BmpInfo().yPelsPerMeter, -7);
+    TPictureMetadata metadata;
+    ReadBmp(BmpBytes(l), metadata);
+    ASSERT_TRUE(metadata.bmp);
+    EXPECT_EQ(metadata.bmp->xPelsPerMeter, 3780);
+    EXPECT_EQ(metadata.bmp->yPelsPerMeter, -7);
 }
 
 // A short colour table is padded with black; the entries given keep their places.
@@ -206,14 +211,15 @@ TEST(ReadBmp, WrappedJpegAndPngAreDecodedAndKeptForWriteBack) {
     for (uint32_t compression : {4u, 5u}) {
         SCOPED_TRACE(compression == 4 ? "JPEG" : "PNG");
         const std::vector<uint8_t> file = Wrapped(compression, 3);
-        const TBitmap picture = ReadBmp(file);
+        TPictureMetadata metadata;
+        const TBitmap picture = ReadBmp(file, metadata);
         ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pfDevice);
         ASSERT_EQ(picture.Width(), 3);
         const TRGBQuad c = picture.Pixel(2, 1);
         EXPECT_NEAR(c.rgbRed, 200, 2);
         EXPECT_NEAR(c.rgbGreen, 100, 2);
         EXPECT_NEAR(c.rgbBlue, 50, 2);
-        EXPECT_EQ(WriteBmp(picture), file);
+        EXPECT_EQ(WriteBmp(picture, metadata), file);
     }
 }
 

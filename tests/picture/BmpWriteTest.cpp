@@ -5,6 +5,7 @@
 #include "BmpBytes.h"
 #include "picture/Canvas.h"
 #include "picture/Codecs.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -139,7 +140,9 @@ TEST(WriteBmp, PictureReadWithCoreHeaderOrTopDownIsWrittenTheSameWay) {
 
     for (const TBmpLayout& layout : {core, topDown}) {
         const std::vector<uint8_t> file = BmpBytes(layout);
-        EXPECT_EQ(WriteBmp(ReadBmp(file)), file);
+        TPictureMetadata metadata;
+        const TBitmap picture = ReadBmp(file, metadata);
+        EXPECT_EQ(WriteBmp(picture, metadata), file);
     }
 }
 
@@ -178,9 +181,10 @@ std::vector<uint8_t> RunLengthFile() {
 
 TEST(WriteBmp, UnchangedCompressedPictureIsWrittenBackByteForByte) {
     const std::vector<uint8_t> file = RunLengthFile();
-    const TBitmap picture = ReadBmp(file);
+    TPictureMetadata metadata;
+    const TBitmap picture = ReadBmp(file, metadata);
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pfDevice);
-    EXPECT_EQ(WriteBmp(picture), file);
+    EXPECT_EQ(WriteBmp(picture, metadata), file);
 
     // A copy drawn on is written as plain 32-bit pixels; the original still writes its file.
     TBitmap copy = picture;
@@ -189,7 +193,7 @@ TEST(WriteBmp, UnchangedCompressedPictureIsWrittenBackByteForByte) {
     canvas.SetPenColor(clRed);
     canvas.MoveTo(0, 0);
     canvas.LineTo(2, 0);
-    const std::vector<uint8_t> changed = WriteBmp(copy);
+    const std::vector<uint8_t> changed = WriteBmp(copy, metadata);
     ASSERT_EQ(changed.size(), 54u + 4 * 4 * 2);
     EXPECT_EQ(ReadLe(changed, 28, 2), 32u);
     EXPECT_EQ(ReadLe(changed, 30, 4), 0u);
@@ -197,7 +201,7 @@ TEST(WriteBmp, UnchangedCompressedPictureIsWrittenBackByteForByte) {
     EXPECT_EQ(back.Pixel(0, 0), Rgb(0, 255, 0));  // blue under the red pen: green and blue inverted
     EXPECT_EQ(back.Pixel(2, 0), Rgb(0, 255, 0));
     EXPECT_EQ(back.Pixel(3, 1), Rgb(255, 0, 0));
-    EXPECT_EQ(WriteBmp(picture), file);
+    EXPECT_EQ(WriteBmp(picture, metadata), file);
 }
 
 }  // namespace

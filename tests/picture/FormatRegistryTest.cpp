@@ -6,7 +6,8 @@
 namespace imgrectify {
 namespace {
 
-TEST(TFileFormatRegistry, StandardHoldsTheTenFormatsInRegistrationOrder) {
+// The first ten entries as the picture layer always registered them; the newer formats after.
+TEST(TFileFormatRegistry, StandardHoldsTheFormatsInRegistrationOrder) {
     struct Row { const char* extension; const char* description; TGraphicClass graphicClass; };
     const Row expected[] = {
         {"wmf", "Metafiles", TGraphicClass::TMetafile},
@@ -19,6 +20,10 @@ TEST(TFileFormatRegistry, StandardHoldsTheTenFormatsInRegistrationOrder) {
         {"jpeg", "JPEG Image File", TGraphicClass::TJPEGImage},
         {"jpg", "JPEG Image File", TGraphicClass::TJPEGImage},
         {"gif", "GIF Image", TGraphicClass::TGIFImage},
+        {"webp", "WebP Image", TGraphicClass::TWebPImage},
+        {"heic", "HEIF Image", TGraphicClass::THeifImage},
+        {"heif", "HEIF Image", TGraphicClass::THeifImage},
+        {"avif", "AVIF Image", TGraphicClass::TAvifImage},
     };
     const TFileFormatRegistry registry = TFileFormatRegistry::Standard();
     const std::vector<TFileFormat>& formats = registry.Formats();
@@ -56,8 +61,10 @@ TEST(FileExtension, IsTheTextAfterTheLastFullStopOfTheName) {
     for (const Case& c : cases) EXPECT_EQ(FileExtension(c.name), c.extension) << c.name;
 }
 
-TEST(TFileFormatRegistry, OpenDialogFilterListsElevenFileTypes) {
-    const std::string patterns = "*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf";
+// The eleven types of the first ten entries keep their order; the newer formats follow them.
+TEST(TFileFormatRegistry, OpenDialogFilterListsTheFirstElevenFileTypesThenTheNewerOnes) {
+    const std::string patterns =
+        "*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf;*.webp;*.heic;*.heif;*.avif";
     const std::string expected = "All (" + patterns + ")|" + patterns +
                                  "|GIF Image (*.gif)|*.gif"
                                  "|JPEG Image File (*.jpg)|*.jpg"
@@ -68,7 +75,11 @@ TEST(TFileFormatRegistry, OpenDialogFilterListsElevenFileTypes) {
                                  "|TIFF Images (*.tiff)|*.tiff"
                                  "|Icons (*.ico)|*.ico"
                                  "|Enhanced Metafiles (*.emf)|*.emf"
-                                 "|Metafiles (*.wmf)|*.wmf";
+                                 "|Metafiles (*.wmf)|*.wmf"
+                                 "|WebP Image (*.webp)|*.webp"
+                                 "|HEIF Image (*.heic)|*.heic"
+                                 "|HEIF Image (*.heif)|*.heif"
+                                 "|AVIF Image (*.avif)|*.avif";
     EXPECT_EQ(TFileFormatRegistry::Standard().OpenDialogFilter(), expected);
 }
 

@@ -40,6 +40,8 @@ struct TPngRecipe {
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha;      // tRNS of a palette file
     std::optional<png_color_16> colourKey;  // tRNS of a gray or RGB file
+    std::vector<uint8_t> exif;              // eXIf content, when not empty
+    std::vector<uint8_t> iccProfile;        // iCCP profile, when not empty
 };
 
 inline size_t PngRowBytes(const TPngRecipe& recipe) {
@@ -76,6 +78,14 @@ inline std::vector<uint8_t> MakePng(const TPngRecipe& recipe) {
         png_set_tRNS(png, info, recipe.paletteAlpha.data(), static_cast<int>(recipe.paletteAlpha.size()), nullptr);
     }
     if (recipe.colourKey) png_set_tRNS(png, info, nullptr, 0, &*recipe.colourKey);
+    if (!recipe.iccProfile.empty()) {
+        png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE, recipe.iccProfile.data(),
+                     static_cast<png_uint_32>(recipe.iccProfile.size()));
+    }
+    if (!recipe.exif.empty()) {
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(recipe.exif.size()),
+                       const_cast<png_bytep>(recipe.exif.data()));
+    }
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -144,6 +154,8 @@ struct TJpegRecipe {
     std::vector<uint8_t> samples;  // rows of width x components samples
     std::vector<jpeg_scan_info> scans;  // a progressive scan script, or none
     bool adobeMarker = false;
+    std::vector<uint8_t> app1;        // an APP1 segment's content, when not empty
+    std::vector<uint8_t> iccProfile;  // written as APP2 ICC_PROFILE segments, when not empty
 };
 
 struct TJpegFailure {
@@ -180,6 +192,12 @@ inline std::vector<uint8_t> MakeJpeg(const TJpegRecipe& recipe) {
         info.num_scans = static_cast<int>(recipe.scans.size());
     }
     jpeg_start_compress(&info, TRUE);
+    if (!recipe.app1.empty()) {
+        jpeg_write_marker(&info, JPEG_APP0 + 1, recipe.app1.data(), static_cast<unsigned>(recipe.app1.size()));
+    }
+    if (!recipe.iccProfile.empty()) {
+        jpeg_write_icc_profile(&info, recipe.iccProfile.data(), static_cast<unsigned>(recipe.iccProfile.size()));
+    }
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(recipe.samples.data() +
                                             static_cast<size_t>(info.next_scanline) * recipe.width * recipe.components);
@@ -311,6 +329,7 @@ struct TTiffPage {
     int bitsPerSample = 8;
     int extraSample = -1;  // EXTRASAMPLE_ASSOCALPHA or _UNASSALPHA for a fourth sample
     std::vector<uint8_t> samples;  // rows of width x samplesPerPixel samples (16-bit: native order)
+    int orientation = 0;           // the orientation tag, when not 0
 };
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
@@ -338,6 +357,7 @@ inline std::vector<uint8_t> MakeTiff(const std::vector<TTiffPage>& pages) {
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
         }
         if (pages.size() > 1) TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        if (page.orientation != 0) TIFFSetField(tiff, TIFFTAG_ORIENTATION, page.orientation);
         const size_t rowBytes = static_cast<size_t>(page.width) * page.samplesPerPixel * page.bitsPerSample / 8;
         for (int y = 0; y < page.height; ++y) {
             ok = ok && TIFFWriteScanline(tiff, const_cast<uint8_t*>(page.samples.data() + rowBytes * y),

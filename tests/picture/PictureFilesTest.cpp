@@ -14,6 +14,7 @@
 #include <set>
 
 #include "LibraryMadeFiles.h"
+#include "ScratchFolder.h"
 #include "ork/Error.h"
 #include "ork/Format.h"
 #include "picture/Codecs.h"
@@ -159,26 +160,30 @@ TEST(LoadPictureFromFile, MetafilesNeverBecomeAPicture) {
 // ---- choosing the format and name for saving ----
 
 TEST(ChooseSaveTarget, FileNamesLastExtensionDecides) {
-    struct Case { const char* name; TSaveFormat format; const char* written; };
+    struct Case { const char* name; const char* format; const char* written; };
     const Case cases[] = {
-        {"photo", TSaveFormat::Bmp, "photo.bmp"},
-        {"photo.jpg", TSaveFormat::Jpeg, "photo.jpg"},
-        {"PHOTO.JPG", TSaveFormat::Jpeg, "PHOTO.JPG"},
-        {"photo.Bmp", TSaveFormat::Bmp, "photo.Bmp"},
-        {"photo.PNG", TSaveFormat::Png, "photo.PNG"},
-        {"photo.jpeg", TSaveFormat::Jpeg, "photo.jpeg"},
-        {"photo.JPEG", TSaveFormat::Jpeg, "photo.JPEG"},
-        {"photo.gif", TSaveFormat::Bmp, "photo.gif.bmp"},
-        {"photo.png.jpg", TSaveFormat::Jpeg, "photo.png.jpg"},
-        {"photo.jpg.png", TSaveFormat::Png, "photo.jpg.png"},
-        {"photo.bmp.png", TSaveFormat::Png, "photo.bmp.png"},
-        {"/home/me/x.jpg/photo.png", TSaveFormat::Png, "/home/me/x.jpg/photo.png"},
-        {"/home/me/x.jpg/photo", TSaveFormat::Bmp, "/home/me/x.jpg/photo.bmp"},
-        {"photo.", TSaveFormat::Bmp, "photo..bmp"},
+        {"photo", "bmp", "photo.bmp"},
+        {"photo.jpg", "jpg", "photo.jpg"},
+        {"PHOTO.JPG", "jpg", "PHOTO.JPG"},
+        {"photo.Bmp", "bmp", "photo.Bmp"},
+        {"photo.PNG", "png", "photo.PNG"},
+        {"photo.jpeg", "jpg", "photo.jpeg"},
+        {"photo.JPEG", "jpg", "photo.JPEG"},
+        {"photo.gif", "bmp", "photo.gif.bmp"},
+        {"photo.png.jpg", "jpg", "photo.png.jpg"},
+        {"photo.jpg.png", "png", "photo.jpg.png"},
+        {"photo.bmp.png", "png", "photo.bmp.png"},
+        {"/home/me/x.jpg/photo.png", "png", "/home/me/x.jpg/photo.png"},
+        {"/home/me/x.jpg/photo", "bmp", "/home/me/x.jpg/photo.bmp"},
+        {"photo.", "bmp", "photo..bmp"},
+        {"photo.webp", "webp", "photo.webp"},
+        {"photo.WebP", "webp", "photo.WebP"},
+        {"photo.heic", "bmp", "photo.heic.bmp"},
     };
     for (const Case& c : cases) {
         const TSaveTarget target = ChooseSaveTarget(c.name);
-        EXPECT_EQ(target.format, c.format) << c.name;
+        ASSERT_NE(target.format, nullptr) << c.name;
+        EXPECT_EQ(target.format->saveExtension, c.format) << c.name;
         EXPECT_EQ(target.fileName, c.written) << c.name;
     }
 }
@@ -194,12 +199,13 @@ TEST(SavePictureToFile, WritesTheEncodersBytesUnderTheCompletedName) {
         {"b.PNG", "b.PNG", WritePng(picture)},
         {"c", "c.bmp", WriteBmp(picture)},
         {"d.gif", "d.gif.bmp", WriteBmp(picture)},
+        {"e.webp", "e.webp", WriteWebp(picture)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SavePictureToFile(picture, folder / c.name), folder / c.written) << c.name;
         EXPECT_EQ(ReadBytes(folder / c.written), c.bytes) << c.name;
     }
-    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.jpg", "b.PNG", "c.bmp", "d.gif.bmp"}));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.jpg", "b.PNG", "c.bmp", "d.gif.bmp", "e.webp"}));
 }
 
 TEST(SavePictureToFile, EmptyPictureIsRefusedAndNothingIsWritten) {
