@@ -305,7 +305,7 @@ std::vector<TDamagedCase> DamagedCases() {
 TEST(ReadBmp, DamagedFilesGiveTheirMessage) {
     for (const TDamagedCase& c : DamagedCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf(ReadBmp, c.make()), c.message);
+        EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadBmp(f); }, c.make()), c.message);
     }
 }
 

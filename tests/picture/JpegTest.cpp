@@ -125,7 +125,7 @@ TEST(ReadJpeg, HeaderFaultsGiveLibjpegsMessageCode) {
         {"image of height 0", zeroHeight, JERR_EMPTY_IMAGE},
         {"nothing after SOI", headerOnly, JERR_NO_IMAGE},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorOf(ReadJpeg, c.file), JpegError(c.code)) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadJpeg(f); }, c.file), JpegError(c.code)) << c.what;
 }
 
 TEST(ReadJpeg, HugeDeclaredSizeIsRefusedBeforeDecoding) {
@@ -137,7 +137,7 @@ TEST(ReadJpeg, HugeDeclaredSizeIsRefusedBeforeDecoding) {
             file[i + 6] = file[i + 8] = 0xE8;
             break;
         }
-    EXPECT_EQ(ErrorOf(ReadJpeg, file), "Picture is too large (65000 x 65000)");
+    EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadJpeg(f); }, file), "Picture is too large (65000 x 65000)");
 }
 
 // A progressive gray file with the given number of scans: DC in 11 scans of successive
@@ -158,7 +158,7 @@ TEST(ReadJpeg, ProgressiveFileOpensUpTo100ScansAndStopsBeyond) {
     ASSERT_EQ(recipe.scans.size(), 100u);
     EXPECT_EQ(ReadJpeg(MakeJpeg(recipe)).PixelFormat(), TPixelFormat::pf8bit);
     recipe.scans = ScanScript(101);
-    EXPECT_EQ(ErrorOf(ReadJpeg, MakeJpeg(recipe)), JpegError(JERR_BAD_PROGRESSION));
+    EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadJpeg(f); }, MakeJpeg(recipe)), JpegError(JERR_BAD_PROGRESSION));
 }
 
 // The scans of a file, each as its SOS segment (marker to the end of its header).
@@ -222,7 +222,7 @@ TEST(ReadJpeg, ScansWithoutDataAreNotDecoded) {
 TEST(ReadJpeg, CoefficientBufferIsBoundByWhatTheDataCanFill) {
     const std::vector<uint8_t> bomb = WithEmptyScans(DeclaringSize(MakeJpeg(ProgressiveCmykRecipe(16, 16)), 16384, 16384), 90);
     ASSERT_LT(bomb.size(), 8000u);
-    EXPECT_EQ(ErrorOf(ReadJpeg, bomb), JpegError(JERR_NO_BACKING_STORE));
+    EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadJpeg(f); }, bomb), JpegError(JERR_NO_BACKING_STORE));
 
     // 5800 x 5800 gray: 525,625 blocks, 67 MB of coefficients, above what any file may use.
     TJpegRecipe flat{5800, 5800, 1, JCS_GRAYSCALE, std::vector<uint8_t>(5800 * 5800, 77), {}, false};

@@ -169,7 +169,7 @@ TEST(ReadPng, DamagedFilesGiveTheirMessages) {
         {"more pixels than allowed", tooLarge, "Picture is too large (100000 x 100000)"},
         {"wider than any picture", widerThanAnyPicture, "Picture is too large (536870912 x 1)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorOf(ReadPng, c.file), c.message) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadPng(f); }, c.file), c.message) << c.what;
 }
 
 // ---- encoder ----

@@ -79,7 +79,7 @@ TEST(ReadTiff, DamagedFilesAreRefused) {
     const std::vector<uint8_t> cutShort(good.begin(), good.begin() + 200);
     for (const auto& [what, file] : {std::pair<const char*, std::vector<uint8_t>>{"not a TIFF", notTiff},
                                      {"cut short", cutShort}, {"empty", {}}}) {
-        const std::string message = ErrorOf(ReadTiff, file);
+        const std::string message = ErrorOf([](TFileBytes f) { return ReadTiff(f); }, file);
         EXPECT_EQ(message.rfind("TIFF image is not valid (", 0), 0u) << what << ": " << message;
     }
 }
@@ -108,7 +108,7 @@ TEST(ReadTiff, HugeDeclaredSizeIsRefusedBeforeDecoding) {
     std::vector<uint8_t> file = MakeTiff({RgbPage(4, 4, 0)});
     SetTag(file, TIFFTAG_IMAGEWIDTH, 100000);
     SetTag(file, TIFFTAG_IMAGELENGTH, 100000);
-    EXPECT_EQ(ErrorOf(ReadTiff, file), "Picture is too large (100000 x 100000)");
+    EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadTiff(f); }, file), "Picture is too large (100000 x 100000)");
 }
 
 // One RGBA page of width x height pixels in tiles of tileSide x tileSide: every tile whole and
@@ -157,8 +157,8 @@ std::vector<uint8_t> MakeTiledTiff(uint32_t width, uint32_t height, uint32_t til
 // picture as the grid makes them still read.
 TEST(ReadTiff, TilesLargerThanThePictureAreRefusedBeforeReading) {
     const std::vector<uint8_t> bomb = MakeTiledTiff(1, 1, 16384, size_t{1100} << 10);
-    EXPECT_EQ(ErrorOf(ReadTiff, bomb), "TIFF image is not valid (its tiles are larger than the picture)");
-    EXPECT_EQ(ErrorOf(ReadTiff, MakeTiledTiff(20, 3, 48, 64)), "TIFF image is not valid (its tiles are larger than the picture)");
+    EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadTiff(f); }, bomb), "TIFF image is not valid (its tiles are larger than the picture)");
+    EXPECT_EQ(ErrorOf([](TFileBytes f) { return ReadTiff(f); }, MakeTiledTiff(20, 3, 48, 64)), "TIFF image is not valid (its tiles are larger than the picture)");
     for (const uint32_t side : {20u, 32u}) {
         const TBitmap picture = ReadTiff(MakeTiledTiff(side, 17, 16));
         EXPECT_EQ(picture.Width(), static_cast<int>(side));
