@@ -203,16 +203,16 @@ bool TForm_main::eventFilter(QObject* watched, QEvent* event) {
 void TForm_main::CreateDetectionControls() {
     detection_ = new TPageDetection(this);
     auto* detect = new QToolButton(strip_);
-    detect->setText(QString::fromUtf8("自动检测"));
-    detect->setToolTip(QString::fromUtf8("找出照片中的页面轮廓 (Ctrl+D)"));
+    detect->setText(tr("自动检测"));
+    detect->setToolTip(tr("找出照片中的页面轮廓 (Ctrl+D)"));
     detect->setFocusPolicy(Qt::NoFocus);
     detectButton_ = detect;
-    auto* afterOpen = new QCheckBox(QString::fromUtf8("打开后自动检测"), strip_);
+    auto* afterOpen = new QCheckBox(tr("打开后自动检测"), strip_);
     afterOpen->setFocusPolicy(Qt::NoFocus);
     afterOpen->setChecked(TSettings().DetectAfterOpen());
     detectAfterOpen_ = afterOpen;
-    auto* snapping = new QCheckBox(QString::fromUtf8("吸附到页角"), strip_);
-    snapping->setToolTip(QString::fromUtf8("拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）"));
+    auto* snapping = new QCheckBox(tr("吸附到页角"), strip_);
+    snapping->setToolTip(tr("拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）"));
     snapping->setFocusPolicy(Qt::NoFocus);
     snapping->setChecked(TSettings().Snapping());
     snapping_ = snapping;
@@ -230,7 +230,7 @@ void TForm_main::CreateDetectionControls() {
     });
     connect(detection_, &TPageDetection::NotFound, this, [this] {
         strip_->HideProgress();
-        strip_->showMessage(QString::fromUtf8("未找到页面"), 5000);
+        strip_->showMessage(tr("未找到页面"), 5000);
     });
     img1->AddTool(std::make_unique<TSnapTool>(*this, *img1, [snapping] { return snapping->isChecked(); },
                                               [this] { return outlineTool_->Selected(); }),

@@ -129,5 +129,29 @@
         <source>星禾图像矫正工具 版本</source>
         <translation>Xinghe Picture Straightener version </translation>
     </message>
+    <message>
+        <source>自动检测</source>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>找出照片中的页面轮廓 (Ctrl+D)</source>
+        <translation>Find the page's outline in the photo (Ctrl+D)</translation>
+    </message>
+    <message>
+        <source>打开后自动检测</source>
+        <translation>Detect after opening</translation>
+    </message>
+    <message>
+        <source>吸附到页角</source>
+        <translation>Snap to page corners</translation>
+    </message>
+    <message>
+        <source>拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）</source>
+        <translation>A corner dragged, or nudged with Shift held, lands on a page corner nearby (hold Alt not to snap)</translation>
+    </message>
+    <message>
+        <source>未找到页面</source>
+        <translation>No page found</translation>
+    </message>
 </context>
 </TS>
