@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <new>
@@ -15,7 +16,8 @@
 #include "app/ImageControl.h"
 #include "app/LinkLabel.h"
 #include "app/Links.h"
-#include "engine/StraightenQuadRecord.h"
+#include "app/StraightenChoices.h"
+#include "engine/StraightenRegion.h"
 #include "ork/Error.h"
 #include "ork/orkFile.h"
 #include "picture/FormatRegistry.h"
@@ -115,6 +117,9 @@ void TForm_main::CreateComponents() {
     img1 = new TImageControl;
     scrlbx1->setWidget(img1);
 
+    choices_ = new TStraightenChoices(this);
+    statusBar()->addPermanentWidget(choices_);
+
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn2);
     BitBtn1->setFocus();
@@ -169,11 +174,11 @@ void TForm_main::BitBtn2Click() {
 
     TBitmap output;
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    TQuadRecord record;
-    for (int i = 0; i < 4; ++i) record.Corners[static_cast<size_t>(i)] = quad.Corner(i + 1);
-    record.Output = &output;
-    StraightenQuadRecord(picture, record);
+    std::array<TPointF, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = ToPointF(quad.Corner(i + 1));
+    const TSizingResult sizing = StraightenRegion(picture, corners, output, TCornerOrder::Sort, choices_->Options());
     img1->SetPicture(std::move(output));
+    choices_->ShowSizing(sizing);
 }
 
 void TForm_main::BitBtn3Click() {

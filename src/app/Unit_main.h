@@ -16,6 +16,7 @@ namespace imgrectify {
 
 class TDesktop;
 class TImageControl;
+class TStraightenChoices;
 
 class TForm_main : public QMainWindow {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
 
     const TOutlineState& Outline() const { return outline_.State(); }
     const TImageControl& ImageControl() const { return *img1; }
+    TStraightenChoices& StraightenChoices() { return *choices_; }
 
 private:
     void FormCreate();
@@ -61,6 +63,7 @@ private:
     QLabel* lbl2 = nullptr;
     QScrollArea* scrlbx1 = nullptr;
     TImageControl* img1 = nullptr;
+    TStraightenChoices* choices_ = nullptr;
 };
 
 }  // namespace imgrectify

@@ -4,7 +4,8 @@ namespace imgrectify {
 
 const char* UsageText() {
     return "usage: imgrectify-cli straighten INPUT OUTPUT --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4 [--keep-order]\n"
-           "       imgrectify-cli straighten --corners ... --out-dir DIR [--format jpg|png|bmp] INPUT...\n"
+           "           [--resample exact|linear|cubic|lanczos] [--aspect edges|camera|paper|W:H | --size WxH]\n"
+           "       imgrectify-cli straighten --corners ... [options] --out-dir DIR [--format jpg|png|bmp] INPUT...\n"
            "       imgrectify-cli info FILE...\n"
            "       imgrectify-cli --help | --version\n";
 }
@@ -21,8 +22,22 @@ const char* HelpText() {
            "      The corners are first ordered top-left, top-right, bottom-right, bottom-left;\n"
            "      --keep-order uses them in the order given.\n"
            "\n"
+           "      --resample exact (default): each result pixel is the source pixel at the rounded\n"
+           "          position, averaged with the one at the truncated position: the defined result,\n"
+           "          the same as the window's; corners must be integers.\n"
+           "      --resample linear|cubic|lanczos: smooth filters, anti-aliased where the region is\n"
+           "          shrunk; corners may be decimal (x.5 is a pixel's centre, 0,0 the picture's\n"
+           "          top-left corner). lanczos is best for text and photos, cubic a little softer\n"
+           "          and faster, linear the softest.\n"
+           "      --aspect edges (default): the size follows the outline's edge lengths.\n"
+           "      --aspect camera: the region's true width:height, worked out from the corners as\n"
+           "          a camera saw them; paper: the same, snapped to ISO A, US Letter, ID card,\n"
+           "          square, 4:3 or 16:9 when within 3%; W:H (as 210:297): a fixed ratio. The\n"
+           "          longer side stays as the edges give it.\n"
+           "      --size WxH: exactly this size in pixels.\n"
+           "\n"
            "  imgrectify-cli straighten --corners ... --out-dir DIR [--format jpg|png|bmp] INPUT...\n"
-           "      The same corners for every INPUT; each result goes to DIR under the input's\n"
+           "      The same corners and options for every INPUT; each result goes to DIR under the input's\n"
            "      base name with the extension of --format (default: the input's own when it is\n"
            "      JPEG, PNG or BMP, else BMP). A failing input is reported and the others go on.\n"
            "\n"

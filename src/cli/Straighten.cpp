@@ -1,24 +1,23 @@
 #include "cli/Straighten.h"
 
-#include "engine/StraightenQuadRecord.h"
 #include "picture/PictureFiles.h"
 
 namespace imgrectify {
 
-TBitmap StraightenPicture(const TBitmap& source, std::array<TPoint, 4> corners, bool keepOrder,
-                          int engineThreads) {
+TBitmap StraightenPicture(const TBitmap& source, const std::array<TPointF, 4>& corners, bool keepOrder,
+                          const TStraightenOptions& options, int engineThreads) {
     TBitmap output;
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    TQuadRecord record{corners, &output};
-    StraightenQuadRecord(source, record, keepOrder ? TCornerOrder::Keep : TCornerOrder::Sort,
-                         engineThreads);
+    StraightenRegion(source, corners, output, keepOrder ? TCornerOrder::Keep : TCornerOrder::Sort, options,
+                     engineThreads);
     return output;
 }
 
 std::string StraightenFile(const std::string& input, const std::string& output,
-                           const std::array<TPoint, 4>& corners, bool keepOrder, int engineThreads) {
+                           const std::array<TPointF, 4>& corners, bool keepOrder, const TStraightenOptions& options,
+                           int engineThreads) {
     const TBitmap source = LoadPictureFromFile(input);
-    return SavePictureToFile(StraightenPicture(source, corners, keepOrder, engineThreads), output);
+    return SavePictureToFile(StraightenPicture(source, corners, keepOrder, options, engineThreads), output);
 }
 
 }  // namespace imgrectify

@@ -18,7 +18,7 @@ namespace imgrectify {
 
 int RunStraighten(const TCliCommand& command) {
     const std::string written =
-        StraightenFile(command.inputs.front(), command.output, command.corners, command.keepOrder);
+        StraightenFile(command.inputs.front(), command.output, command.corners, command.keepOrder, command.options);
     std::printf("%s\n", written.c_str());
     return kExitSuccess;
 }
@@ -42,7 +42,8 @@ int RunStraightenBatch(const TCliCommand& command) {
     TProgressBar progress(stderr, inputs.size());
     size_t failures = 0;
     auto work = [&](size_t i) {
-        written[i] = StraightenFile(inputs[i], outputs[i], command.corners, command.keepOrder, engineThreads);
+        written[i] = StraightenFile(inputs[i], outputs[i], command.corners, command.keepOrder, command.options,
+                                    engineThreads);
     };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
         progress.Clear();

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cstring>
 
@@ -33,8 +34,21 @@ void TFakeDesktop::ShowError(QWidget*, const QString& caption, const QString& me
     record_->errors << message;
 }
 
+namespace {
+
+// Each test program keeps the window's remembered choices in a folder of its own, empty at its
+// start: a first run, whatever the user chose and whatever a test program beside it stores.
+std::shared_ptr<TFakeDesktop::TRecord> FirstRunRecord() {
+    static QTemporaryDir folder;
+    static const bool isolated = qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    (void)isolated;
+    return std::make_shared<TFakeDesktop::TRecord>();
+}
+
+}  // namespace
+
 TWindowUnderTest::TWindowUnderTest(const QString& programPath)
-    : record_(std::make_shared<TFakeDesktop::TRecord>()),
+    : record_(FirstRunRecord()),
       window_(std::make_unique<TForm_main>(programPath, std::make_unique<TFakeDesktop>(record_))) {
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the window was not shown");

@@ -88,6 +88,7 @@ void PaintingTest::everyFormatShowsItsColours() {
     TBitmap wide = CoordinatePicture(45, 33);
     wide.SetPixelFormat(TPixelFormat::pf32bit);
     pictures.push_back(wide);
+    pictures.push_back(RedFirstPicture(CoordinatePicture(45, 33)));
     for (const TBitmap& picture : pictures) {
         // Cut out of the middle and as shown by the window.
         const QImage part = PictureArea(picture, QRect(7, 4, 30, 25)).convertToFormat(QImage::Format_RGB32);
@@ -166,6 +167,8 @@ void PaintingTest::repaintRectanglesFollowTheEdgesNotTheBoundingBox() {
 
 void PaintingTest::anOutlineMoveRepaintsOnlyAlongTheOutline() {
     TWindowUnderTest w;
+    // Room for the picture area whatever the strips around it take.
+    w.Window().resize(1200, 800);
     w.Window().InstallOpenedPicture(CoordinatePicture(2000, 1500));
     Play(w, "P20,20 M500,200 R500,200 P500,200 M520,215");  // a corner held
     QCoreApplication::processEvents();
