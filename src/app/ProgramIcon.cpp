@@ -40,13 +40,9 @@ void DrawFlower(QPainter& p, QPointF centre, qreal petal) {
     p.drawEllipse(centre, petal * 0.55, petal * 0.55);
 }
 
-QImage DrawIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 128.0, size / 128.0);
+}  // namespace
 
+void PaintProgramIcon(QPainter& p) {
     DrawSpeaker(p, 2);
     DrawSpeaker(p, 106);
     // The display: bezel, screen with sky and grass, then the stand.
@@ -68,14 +64,21 @@ QImage DrawIcon(int size) {
     p.setBrush(QColor(0x2A, 0x2B, 0x30));
     p.drawRect(QRectF(58, 96, 12, 10));
     p.drawRoundedRect(QRectF(44, 104, 40, 6), 2, 2);
+}
+
+QImage ProgramIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / ProgramIconUnits, size / ProgramIconUnits);
+    PaintProgramIcon(p);
     return image;
 }
 
-}  // namespace
-
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
+    for (int size : {16, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(ProgramIconImage(size)));
     return icon;
 }
 

@@ -1,20 +1,16 @@
 #include "cli/BatchPlan.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 
+#include "cli/UsageError.h"
+#include "ork/Format.h"
 #include "picture/FormatRegistry.h"
 
 namespace imgrectify {
 
 namespace {
-
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
 
 const char* FormatExtension(TSaveFormat format) {
     switch (format) {
@@ -25,19 +21,25 @@ const char* FormatExtension(TSaveFormat format) {
     return ".bmp";
 }
 
-// One spelling per file, so that "out/a.png" and "./out/../out/a.png" meet. Links are followed
-// as far as the path exists.
+// One identity per file, so that "out/a.png", "./out/../out/a.png", a link to it and another
+// hard link meet: the device and inode of a file that exists, else the path with the links of
+// its existing part followed.
 std::string FileIdentity(const std::string& name) {
+    struct stat status {};
+    if (::stat(name.c_str(), &status) == 0) {
+        return FormatText("file %llu:%llu", static_cast<unsigned long long>(status.st_dev),
+                          static_cast<unsigned long long>(status.st_ino));
+    }
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(name, error);
-    if (!error) return canonical.string();
-    return std::filesystem::absolute(name, error).lexically_normal().string();
+    if (!error) return "path " + canonical.string();
+    return "path " + std::filesystem::absolute(name, error).lexically_normal().string();
 }
 
 }  // namespace
 
 TSaveFormat InputOwnFormat(const std::string& input) {
-    const std::string extension = LowerCase(FileExtension(input));
+    const std::string extension = LowerCaseAscii(FileExtension(input));
     if (extension == "jpg" || extension == "jpeg") return TSaveFormat::Jpeg;
     if (extension == "png") return TSaveFormat::Png;
     return TSaveFormat::Bmp;
@@ -50,24 +52,21 @@ std::string BatchOutputName(const std::string& input, const std::string& outDir,
     return (std::filesystem::path(outDir) / (stem + FormatExtension(chosen))).string();
 }
 
-std::vector<size_t> BatchLanes(const std::vector<std::string>& inputs,
-                               const std::vector<std::string>& outputs) {
-    std::map<std::string, std::vector<size_t>> readersOf;
-    for (size_t i = 0; i < inputs.size(); ++i) readersOf[FileIdentity(inputs[i])].push_back(i);
-    std::map<std::string, size_t> laneOfOutput;
-    std::vector<size_t> lanes;
+void CheckBatchTargets(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    std::map<std::string, size_t> inputOf;
+    for (size_t i = 0; i < inputs.size(); ++i) inputOf.try_emplace(FileIdentity(inputs[i]), i);
+    std::map<std::string, size_t> writerOf;
     for (size_t i = 0; i < outputs.size(); ++i) {
         const std::string id = FileIdentity(outputs[i]);
-        const auto readers = readersOf.find(id);
-        // A job may replace its own input, having read it before it writes; another job's
-        // input must keep the content a serial run would give it.
-        if (readers != readersOf.end() &&
-            std::ranges::any_of(readers->second, [&](size_t reader) { return reader != i; })) {
-            return std::vector<size_t>(outputs.size(), 0);
+        if (const auto input = inputOf.find(id); input != inputOf.end()) {
+            throw EUsageError(FormatText("the result of \"%s\" would be written to \"%s\", which is the input \"%s\"",
+                                         inputs[i].c_str(), outputs[i].c_str(), inputs[input->second].c_str()));
         }
-        lanes.push_back(laneOfOutput.try_emplace(id, laneOfOutput.size()).first->second);
+        if (const auto [writer, added] = writerOf.try_emplace(id, i); !added) {
+            throw EUsageError(FormatText("the inputs \"%s\" and \"%s\" would both be written to \"%s\"",
+                                         inputs[writer->second].c_str(), inputs[i].c_str(), outputs[i].c_str()));
+        }
     }
-    return lanes;
 }
 
 }  // namespace imgrectify

@@ -1,5 +1,5 @@
 #pragma once
-// Where each input of a batch goes, and which inputs must not run side by side.
+// Where each input of a batch goes, and the batches that would lose a file.
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +17,9 @@ TSaveFormat InputOwnFormat(const std::string& input);
 std::string BatchOutputName(const std::string& input, const std::string& outDir,
                             std::optional<TSaveFormat> format);
 
-// A lane number per job for RunInOrder. Jobs writing the same file share a lane, so the last
-// one wins as in a serial run. When a job would write a file another job reads, every job gets
-// the same lane: the batch then runs serially and reads what a serial run reads.
-std::vector<size_t> BatchLanes(const std::vector<std::string>& inputs,
-                               const std::vector<std::string>& outputs);
+// Refuses, with EUsageError naming the inputs and the output concerned, a batch in which two
+// jobs would write one file, or a job would write a file that is one of the inputs (its own
+// too: the original would be gone). Names meet as files, not as spellings.
+void CheckBatchTargets(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs);
 
 }  // namespace imgrectify

@@ -31,9 +31,12 @@ int RunStraightenBatch(const TCliCommand& command) {
     const std::vector<std::string>& inputs = command.inputs;
     std::vector<std::string> outputs;
     for (const std::string& input : inputs) outputs.push_back(BatchOutputName(input, outDir, command.format));
+    CheckBatchTargets(inputs, outputs);
     std::vector<std::string> written(inputs.size());
 
-    const std::vector<size_t> lanes = BatchLanes(inputs, outputs);
+    // No two jobs touch one file, so every job has a lane of its own.
+    std::vector<size_t> lanes(inputs.size());
+    for (size_t i = 0; i < lanes.size(); ++i) lanes[i] = i;
     // Jobs side by side share the machine: each straightens with its part of the threads.
     const unsigned jobThreads = RunnerThreads(lanes, HardwareThreads());
     const int engineThreads =

@@ -16,9 +16,11 @@
 namespace imgrectify {
 namespace {
 
-// Carries the errno of a failed step up to the one place that names the user's file.
+// Carries the reason of a failed step up to the one place that names the user's file: an errno
+// value, or a text where the system has none.
 struct TSaveFailure {
-    int error;
+    int error = 0;
+    const char* text = nullptr;
 };
 
 [[noreturn]] void Fail(int error) { throw TSaveFailure{error}; }
@@ -161,8 +163,26 @@ void Fill(int fd, std::span<const uint8_t> bytes, const std::string& target) {
     if (::fsync(fd) != 0) Fail(errno);
 }
 
+// The rename would replace whatever the name holds, where writing into the file would fail or
+// write through to a device: refuses what a direct write could not make the new picture file.
+// Runs as the saver's effective ids, as opening the file would.
+void CheckReplaceable(const std::string& target) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) return;  // a new file: creating it tells the reason
+    if (S_ISDIR(status.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(status.st_mode)) throw TSaveFailure{0, "Not a regular file"};
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+}
+
+void CheckLastComponent(const std::string& fileName) {
+    if (fileName.empty()) Fail(ENOENT);
+    if (fileName.back() == '/') Fail(EISDIR);
+}
+
 void Replace(const std::string& fileName, std::span<const uint8_t> bytes) {
+    CheckLastComponent(fileName);
     const std::string target = FinalTarget(fileName);
+    CheckReplaceable(target);
     const std::string folder = FolderOf(target);
     TTemporaryName temporary;
     TFileDescriptor file = OpenUnnamedFile(folder);
@@ -180,15 +200,25 @@ void Replace(const std::string& fileName, std::span<const uint8_t> bytes) {
     SyncFolder(folder);
 }
 
+// Runs step, turning its failure into the user's message for fileName.
+template <typename Step>
+void NamingTheFile(const std::string& fileName, Step&& step) {
+    try {
+        step();
+    } catch (const TSaveFailure& failure) {
+        const std::string reason = failure.text ? failure.text : SystemErrorText(failure.error);
+        throw Error(FormatText("Cannot create file \"%s\". %s", fileName.c_str(), reason.c_str()));
+    }
+}
+
 }  // namespace
 
+void CheckSaveName(const std::string& fileName) {
+    NamingTheFile(fileName, [&] { CheckLastComponent(fileName); });
+}
+
 void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes) {
-    try {
-        Replace(fileName, bytes);
-    } catch (const TSaveFailure& failure) {
-        throw Error(FormatText("Cannot create file \"%s\". %s", fileName.c_str(),
-                               SystemErrorText(failure.error).c_str()));
-    }
+    NamingTheFile(fileName, [&] { Replace(fileName, bytes); });
 }
 
 }  // namespace imgrectify

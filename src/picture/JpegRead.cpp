@@ -3,10 +3,13 @@
 // by the decoder.
 #include <jerror.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "picture/JpegDataExtent.h"
 #include "picture/JpegErrorJump.h"
 
 namespace imgrectify {
@@ -86,11 +89,16 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
 TBitmap ReadJpeg(TFileBytes file) {
     TJpegDecompressor codec;
     jpeg_decompress_struct& info = codec.info;
+    const TJpegDataExtent data = MeasureJpegData(file);
     JpegGuarded(codec.errors, [&] {
-        jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+        jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(data.usefulLength));
         jpeg_read_header(&info, TRUE);
     });
     CheckPictureSize(info.image_width, info.image_height);
+    // A progressive or multi-scan file keeps every coefficient of the picture: no more than
+    // its data can fill, or libjpeg refuses with JERR_NO_BACKING_STORE before taking it.
+    info.mem->max_memory_to_use =
+        static_cast<long>(std::min<uint64_t>(LONG_MAX, CoefficientBytesDataCanFill(data.entropyBytes)));
     ChooseOutput(info);
     JpegGuarded(codec.errors, [&] { jpeg_start_decompress(&info); });
 

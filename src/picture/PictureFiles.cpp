@@ -59,6 +59,7 @@ TSaveTarget ChooseSaveTarget(const std::string& name) {
 
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name) {
     if (picture.Empty()) throw Error("没有可保存的图像");
+    CheckSaveName(name);
     const TSaveTarget target = ChooseSaveTarget(name);
     // Encoding comes first: an encoder that fails leaves the old file as it was.
     const std::vector<uint8_t> bytes = Encode(target.format, picture);

@@ -31,6 +31,18 @@ void SwapRedAndBlue(TBitmap& picture) {
     }
 }
 
+// Tile sides are multiples of 16, so the grid over a picture may overhang it by up to 15 pixels;
+// a larger tile would be read whole, costing memory and time the picture does not account for.
+void CheckTileSize(TIFF* tiff, uint32_t width, uint32_t height) {
+    if (!TIFFIsTiled(tiff)) return;  // libtiff clips a strip to the rows the picture has
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+    auto grid = [](uint64_t side) { return (side + 15) / 16 * 16; };
+    if (tileWidth > grid(width) || tileLength > grid(height)) Refuse("its tiles are larger than the picture");
+}
+
 }  // namespace
 
 TBitmap ReadTiff(TFileBytes file) {
@@ -43,6 +55,7 @@ TBitmap ReadTiff(TFileBytes file) {
         Refuse("it has no image size");
     }
     CheckPictureSize(width, height);
+    CheckTileSize(tiff.get(), width, height);
     char reason[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), reason) != 1) Refuse(reason);
 

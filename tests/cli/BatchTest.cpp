@@ -69,29 +69,67 @@ TEST(Batch, ParallelRunWritesWhatSingleRunsWrite) {
     }
 }
 
-// Jobs that meet in one file keep a serial run's order: two inputs with one base name leave the
-// later one's result, and an input written by an earlier job is read after that write.
-TEST(Batch, JobsSharingAFileRunInInputOrder) {
+// A batch that would lose a file is refused before any work: two results in one file, a result
+// over its own input or over another job's input, however the names are spelled or linked.
+TEST(Batch, JobsThatWouldLoseAFileAreRefusedBeforeAnyWork) {
     TTempFolder dir;
     std::filesystem::create_directories(dir / "x");
     std::filesystem::create_directories(dir / "y");
-    SavePictureToFile(MakeSamplePicture(), (dir / "x/same.bmp").string());
-    SavePictureToFile(PatternPicture(TPixelFormat::pf24bit, 480, 360), (dir / "y/same.png").string());
-    std::filesystem::create_directory(dir / "out");
-    TRunResult run = RunCli({"straighten", "--corners", kCorners, "--out-dir", "out", "--format", "bmp", "x/same.bmp", "y/same.png"},
-                            dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "out/same.bmp\nout/same.bmp\n");
-    EXPECT_EQ(ReadFileBytes(dir / "out/same.bmp"), SingleRunBytes(dir.Path(), "y/same.png", "y-alone.bmp"));
+    std::filesystem::create_directories(dir / "out");
+    MakeSampleFile(dir.Path(), "x/same.bmp");
+    MakeSampleFile(dir.Path(), "y/same.png");
+    MakeSampleFile(dir.Path(), "photo.jpg");
+    MakeSampleFile(dir.Path(), "x/other.png");
+    std::filesystem::create_symlink("../photo.jpg", dir / "out/linked.jpg");
+    std::filesystem::create_hard_link(dir / "x/other.png", dir / "out/hard.png");
+    const std::vector<uint8_t> photo = ReadFileBytes(dir / "photo.jpg");
+    const std::vector<uint8_t> other = ReadFileBytes(dir / "x/other.png");
+    const std::vector<std::string> before = FolderEntries(dir / "out");
 
-    // Job 1 writes x/same.png, which job 2 then reads: a twice straightened picture.
-    SavePictureToFile(MakeSamplePicture(), (dir / "x/same.png").string());
-    run = RunCli({"straighten", "--corners", kCorners, "--out-dir", "x", "--format", "png", "x/same.bmp", "x/same.png"},
-                 dir.Path());
+    struct Case {
+        std::vector<std::string> tail;  // after "straighten --corners C"
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--out-dir", "out", "--format", "bmp", "x/same.bmp", "y/same.png"},
+         "the inputs \"x/same.bmp\" and \"y/same.png\" would both be written to \"out/same.bmp\""},
+        {{"--out-dir", ".", "photo.jpg"},
+         "the result of \"photo.jpg\" would be written to \"./photo.jpg\", which is the input \"photo.jpg\""},
+        {{"--out-dir", "x", "--format", "png", "./x/same.bmp", "x/../x/other.bmp", "x/other.png"},
+         "the result of \"x/../x/other.bmp\" would be written to \"x/other.png\", which is the input \"x/other.png\""},
+        {{"--out-dir", "out", "linked.jpg", "photo.jpg"},
+         "the result of \"linked.jpg\" would be written to \"out/linked.jpg\", which is the input \"photo.jpg\""},
+        {{"--out-dir", "out", "--format", "png", "x/same.bmp", "x/other.png", "hard.bmp"},
+         "the result of \"hard.bmp\" would be written to \"out/hard.png\", which is the input \"x/other.png\""},
+    };
+    MakeSampleFile(dir.Path(), "x/other.bmp");
+    MakeSampleFile(dir.Path(), "linked.jpg");
+    MakeSampleFile(dir.Path(), "hard.bmp");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"straighten", "--corners", kCorners};
+        args.insert(args.end(), c.tail.begin(), c.tail.end());
+        const TRunResult run = RunCli(args, dir.Path());
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "imgrectify-cli: " + c.message);
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "photo.jpg"), photo);
+    EXPECT_EQ(ReadFileBytes(dir / "x/other.png"), other);
+    EXPECT_EQ(FolderEntries(dir / "out"), before);
+    EXPECT_EQ(FolderEntries(dir / "x"), (std::vector<std::string>{"other.bmp", "other.png", "same.bmp"}));
+}
+
+// A file that is no input is replaced as before, also beside the input under the input's base name.
+TEST(Batch, ExistingFilesThatAreNotInputsAreReplaced) {
+    TTempFolder dir;
+    MakeSampleFile(dir.Path(), "a.bmp");
+    WriteFileBytes(dir / "a.png", {1, 2, 3});
+    const TRunResult run =
+        RunCli({"straighten", "--corners", kCorners, "--out-dir", ".", "--format", "png", "a.bmp"}, dir.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<uint8_t> once = SingleRunBytes(dir.Path(), "x/same.bmp", "once.png");
-    EXPECT_EQ(ReadFileBytes(dir / "x/same.png"), SingleRunBytes(dir.Path(), "once.png", "twice.png"));
-    EXPECT_NE(once, ReadFileBytes(dir / "x/same.png"));
+    EXPECT_EQ(run.out, "./a.png\n");
+    EXPECT_EQ(ReadFileBytes(dir / "a.png"), SingleRunBytes(dir.Path(), "a.bmp", "alone.png"));
 }
 
 TEST(Batch, ShowsProgressOnATerminal) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "LibraryMadeFiles.h"
 #include "ork/Error.h"
@@ -166,6 +167,77 @@ TEST(ReadJpeg, ProgressiveFileOpensUpTo100ScansAndStopsBeyond) {
     EXPECT_EQ(ReadJpeg(MakeJpeg(recipe)).PixelFormat(), TPixelFormat::pf8bit);
     recipe.scans = ScanScript(101);
     EXPECT_EQ(ErrorOf(MakeJpeg(recipe)), JpegError(JERR_BAD_PROGRESSION));
+}
+
+// The scans of a file, each as its SOS segment (marker to the end of its header).
+std::vector<std::vector<uint8_t>> ScanHeaders(const std::vector<uint8_t>& file) {
+    std::vector<std::vector<uint8_t>> headers;
+    for (size_t i = 2; i + 4 < file.size(); ++i) {
+        if (file[i] != 0xFF || file[i + 1] != 0xDA) continue;
+        const size_t length = (size_t{file[i + 2]} << 8) | file[i + 3];
+        headers.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(i),
+                             file.begin() + static_cast<std::ptrdiff_t>(i + 2 + length));
+    }
+    return headers;
+}
+
+// file with `count` more scans before its EOI, each a copy of its last scan's header with no
+// data after it: a pass over the whole picture each, for a few bytes.
+std::vector<uint8_t> WithEmptyScans(std::vector<uint8_t> file, int count) {
+    const std::vector<uint8_t> header = ScanHeaders(file).back();
+    std::vector<uint8_t> empties;
+    for (int i = 0; i < count; ++i) empties.insert(empties.end(), header.begin(), header.end());
+    file.insert(file.end() - 2, empties.begin(), empties.end());
+    return file;
+}
+
+// file with the width and height its frame header declares changed.
+std::vector<uint8_t> DeclaringSize(std::vector<uint8_t> file, int width, int height) {
+    for (size_t i = 2; i + 9 < file.size(); ++i)
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+            file[i + 5] = static_cast<uint8_t>(height >> 8);
+            file[i + 6] = static_cast<uint8_t>(height);
+            file[i + 7] = static_cast<uint8_t>(width >> 8);
+            file[i + 8] = static_cast<uint8_t>(width);
+            return file;
+        }
+    throw std::runtime_error("DeclaringSize: no frame header");
+}
+
+// Progressive CMYK: the DC of all four inks in one scan, then each ink's AC in its own.
+TJpegRecipe ProgressiveCmykRecipe(int width, int height) {
+    TJpegRecipe recipe{width, height, 4, JCS_CMYK, {}, {}, true};
+    for (int i = 0; i < width * height * 4; ++i) recipe.samples.push_back(static_cast<uint8_t>(i * 37));
+    recipe.scans.push_back({4, {0, 1, 2, 3}, 0, 0, 0, 0});
+    for (int c = 0; c < 4; ++c) recipe.scans.push_back({1, {c}, 1, 63, 0, 0});
+    return recipe;
+}
+
+// Scans that carry nothing are not decoded: the file opens as what its data holds, without a
+// pass over the picture per empty scan (and without counting them against the scan limit).
+TEST(ReadJpeg, ScansWithoutDataAreNotDecoded) {
+    const std::vector<uint8_t> file = MakeJpeg(ProgressiveCmykRecipe(16, 16));
+    const TBitmap plain = ReadJpeg(file);
+    const TBitmap padded = ReadJpeg(WithEmptyScans(file, 120));
+    ASSERT_EQ(padded.Width(), 16);
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ(std::memcmp(padded.ConstScanLine(y), plain.ConstScanLine(y), 48), 0) << "row " << y;
+}
+
+// A few kilobytes declaring a 16384 x 16384 progressive CMYK picture would take 2 GB of
+// coefficients (and 768 MB of picture) to give a gray picture; data can fill only what it has
+// bits for. A complete file of a flat picture, the least data per block there is, opens.
+TEST(ReadJpeg, CoefficientBufferIsBoundByWhatTheDataCanFill) {
+    const std::vector<uint8_t> bomb = WithEmptyScans(DeclaringSize(MakeJpeg(ProgressiveCmykRecipe(16, 16)), 16384, 16384), 90);
+    ASSERT_LT(bomb.size(), 8000u);
+    EXPECT_EQ(ErrorOf(bomb), JpegError(JERR_NO_BACKING_STORE));
+
+    // 5800 x 5800 gray: 525,625 blocks, 67 MB of coefficients, above what any file may use.
+    TJpegRecipe flat{5800, 5800, 1, JCS_GRAYSCALE, std::vector<uint8_t>(5800 * 5800, 77), {}, false};
+    flat.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    const TBitmap picture = ReadJpeg(MakeJpeg(flat));
+    EXPECT_EQ(picture.Width(), 5800);
+    EXPECT_NEAR(picture.Pixel(5799, 5799).rgbGreen, 77, 1);
 }
 
 // ---- encoder ----

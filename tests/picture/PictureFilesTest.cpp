@@ -2,6 +2,8 @@
 #include <jerror.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +277,49 @@ TEST(SavePictureToFile, FolderThatCannotTakeTheFileGivesTheSystemsReason) {
     }
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"plain", "taken.bmp"}));
     EXPECT_EQ(ReadBytes(folder / "plain"), std::vector<uint8_t>{1});
+}
+
+// The save renames a new file over the name, which would silently turn a FIFO or a socket (or,
+// for root, a device such as /dev/null behind a link) into a picture file.
+TEST(SavePictureToFile, TargetThatIsNotARegularFileIsRefusedAndKept) {
+    ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0666), 0);
+    fs::create_symlink(folder / "pipe.png", folder / "link to pipe.bmp");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketName = folder / "socket.jpg";
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    std::copy(socketName.begin(), socketName.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    for (const std::string name : {"pipe.png", "link to pipe.bmp", "socket.jpg"}) {
+        EXPECT_EQ(ErrorOf([&] { SavePictureToFile(ColourPicture(2, 2), folder / name); }),
+                  "Cannot create file \"" + folder / name + "\". Not a regular file") << name;
+    }
+    ::close(listener);
+    EXPECT_EQ(fs::status(folder / "pipe.png").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(folder / "link to pipe.bmp"));
+    EXPECT_EQ(fs::status(folder / "socket.jpg").type(), fs::file_type::socket);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"link to pipe.bmp", "pipe.png", "socket.jpg"}));
+}
+
+// A name without a last component would be completed into a hidden file named ".bmp".
+TEST(SavePictureToFile, NameWithoutALastComponentIsRefused) {
+    ScratchFolder folder;
+    fs::create_directory(folder / "sub");
+    struct Case { std::string name; const char* reason; };
+    const Case cases[] = {
+        {"", "No such file or directory"},
+        {folder / "sub/", "Is a directory"},
+        {folder / "missing/", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { SavePictureToFile(ColourPicture(2, 2), c.name); }),
+                  "Cannot create file \"" + c.name + "\". " + c.reason) << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "sub"));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"sub"});
 }
 
 // Lowers the largest file this process may write for the test's duration; writing past it

@@ -247,7 +247,29 @@ TEST(SaveUnderFaults, ReadOnlyFileSystemKeepsTheOldFile) {
     EXPECT_EQ(NamesIn(disk), std::set<std::string>{"old.png"});
 }
 
-// ---- a folder without write rights ----
+constexpr uid_t kNobody = 65534;
+
+// The outcome of saving a 4 x 4 picture as a user without privileges: this process when it is
+// one, else a helper run as the user nobody, since root may write anywhere. Nothing, with the
+// reason in skipped, where the helper cannot run.
+std::optional<std::string> SaveUnprivileged(const std::string& name, std::string& skipped) {
+    if (::geteuid() != 0) return SaveError(ColourPicture(4, 4), name);
+    const std::string id = std::to_string(kNobody);
+    THelper helper({"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"}, name, 4, 4);
+    if (!helper.Spawned()) {
+        skipped = "setpriv is not available";
+        return std::nullopt;
+    }
+    const int status = helper.Wait();
+    std::optional<std::string> outcome = helper.Outcome();
+    if (!outcome) {
+        skipped = "this test program cannot run as user nobody here (wait status " + std::to_string(status) +
+                  "); its folders may not be open to other users";
+    }
+    return outcome;
+}
+
+// ---- a folder without write rights, a file without write rights ----
 
 TEST(SaveUnderFaults, FolderWithoutWriteRightsKeepsTheOldFile) {
     ScratchFolder scratch;
@@ -261,25 +283,44 @@ TEST(SaveUnderFaults, FolderWithoutWriteRightsKeepsTheOldFile) {
 
     for (const std::string& name : {old, folder + "/new.png"}) {
         SCOPED_TRACE(name);
-        std::optional<std::string> outcome;
-        if (::geteuid() != 0) {
-            outcome = SaveError(ColourPicture(4, 4), name);
-        } else {
-            // Root may write anywhere: the save runs as the unprivileged user nobody instead.
-            THelper helper({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, name, 4, 4);
-            if (!helper.Spawned()) GTEST_SKIP() << "setpriv is not available";
-            const int status = helper.Wait();
-            outcome = helper.Outcome();
-            if (!outcome) {
-                GTEST_SKIP() << "this test program cannot run as user nobody here (wait status " << status
-                             << "); its folders may not be open to other users";
-            }
-        }
+        std::string skipped;
+        const std::optional<std::string> outcome = SaveUnprivileged(name, skipped);
+        if (!outcome) GTEST_SKIP() << skipped;
         EXPECT_EQ(*outcome, CannotCreate(name, "Permission denied"));
     }
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(ChecksumOf(old), oldChecksum);
     EXPECT_EQ(NamesIn(folder), std::set<std::string>{"old.bmp"});
+}
+
+// Writing into a read-only file fails, so replacing it must fail too, even where the folder
+// would let the saver rename a new file over it: the saver's own read-only file, and another
+// user's (when the test runs as root, the saver is nobody and root owns the other file).
+TEST(SaveUnderFaults, FileWithoutWriteRightsKeepsItsBytes) {
+    ScratchFolder scratch;
+    const std::string folder = scratch / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    std::vector<std::string> names = {folder + "/own.bmp"};
+    if (::geteuid() == 0) names.push_back(folder + "/others.png");
+    std::vector<uLong> checksums;
+    for (const std::string& name : names) {
+        WriteBytes(name, WriteBmp(ColourPicture(8, 8)));
+        if (::geteuid() == 0 && name.ends_with("own.bmp")) ASSERT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+        checksums.push_back(ChecksumOf(name));
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        std::string skipped;
+        const std::optional<std::string> outcome = SaveUnprivileged(names[i], skipped);
+        if (!outcome) GTEST_SKIP() << skipped;
+        EXPECT_EQ(*outcome, CannotCreate(names[i], "Permission denied"));
+        EXPECT_EQ(ChecksumOf(names[i]), checksums[i]);
+    }
+    std::set<std::string> expected;
+    for (const std::string& name : names) expected.insert(fs::path(name).filename().string());
+    EXPECT_EQ(NamesIn(folder), expected);
 }
 
 // ---- killed while saving ----

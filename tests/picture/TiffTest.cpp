@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 #include "LibraryMadeFiles.h"
 #include "ork/Error.h"
@@ -116,6 +117,63 @@ TEST(ReadTiff, HugeDeclaredSizeIsRefusedBeforeDecoding) {
     SetTag(file, TIFFTAG_IMAGEWIDTH, 100000);
     SetTag(file, TIFFTAG_IMAGELENGTH, 100000);
     EXPECT_EQ(ErrorOf(file), "Picture is too large (100000 x 100000)");
+}
+
+// One RGBA page of width x height pixels in tiles of tileSide x tileSide: every tile whole and
+// uncompressed (deflated 0), or only the first one, deflated from that many noisy samples.
+std::vector<uint8_t> MakeTiledTiff(uint32_t width, uint32_t height, uint32_t tileSide, size_t deflated = 0) {
+    const std::string path = ::testing::TempDir() + "tiled_" + std::to_string(::getpid()) + ".tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (tiff == nullptr) throw std::runtime_error("MakeTiledTiff: cannot create " + path);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide);
+    bool ok = true;
+    if (deflated > 0) {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        std::vector<uint8_t> samples(deflated);
+        uint64_t state = 1;
+        for (uint8_t& sample : samples) sample = static_cast<uint8_t>((state = state * 6364136223846793005u + 1442695040888963407u) >> 56);
+        std::vector<uint8_t> stream(compressBound(static_cast<uLong>(deflated)));
+        uLongf length = static_cast<uLongf>(stream.size());
+        ok = compress2(stream.data(), &length, samples.data(), static_cast<uLong>(deflated), 9) == Z_OK &&
+             TIFFWriteRawTile(tiff, 0, stream.data(), static_cast<tmsize_t>(length)) > 0;
+    } else {
+        std::vector<uint8_t> tile(size_t{4} * tileSide * tileSide);
+        for (size_t i = 0; i < tile.size(); ++i) tile[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i);
+        for (uint32_t y = 0; y < height; y += tileSide)
+            for (uint32_t x = 0; x < width; x += tileSide) ok = ok && TIFFWriteTile(tiff, tile.data(), x, y, 0, 0) > 0;
+    }
+    ok = ok && TIFFWriteDirectory(tiff) == 1;
+    TIFFClose(tiff);
+    std::vector<uint8_t> bytes = testfiles::ReadFileBytes(path);
+    std::remove(path.c_str());
+    if (!ok) throw std::runtime_error("MakeTiledTiff: libtiff refused the file");
+    return bytes;
+}
+
+// A tile is never larger than the tile grid over the picture (sides in multiples of 16): a
+// 1 x 1 picture in one 16384 x 16384 tile would take 1 GB to read a pixel (libtiff itself
+// accepts a tile of 1 GB once its data is a thousandth of that). Tiles that overhang the
+// picture as the grid makes them still read.
+TEST(ReadTiff, TilesLargerThanThePictureAreRefusedBeforeReading) {
+    const std::vector<uint8_t> bomb = MakeTiledTiff(1, 1, 16384, size_t{1100} << 10);
+    EXPECT_EQ(ErrorOf(bomb), "TIFF image is not valid (its tiles are larger than the picture)");
+    EXPECT_EQ(ErrorOf(MakeTiledTiff(20, 3, 48, 64)), "TIFF image is not valid (its tiles are larger than the picture)");
+    for (const uint32_t side : {20u, 32u}) {
+        const TBitmap picture = ReadTiff(MakeTiledTiff(side, 17, 16));
+        EXPECT_EQ(picture.Width(), static_cast<int>(side));
+        EXPECT_EQ(picture.Height(), 17);
+        // Tile pixel (1, 0) of the tile at the top left: samples 4..7 of the tile.
+        EXPECT_EQ(picture.Pixel(1, 0), (TRGBQuad{6, 5, 4, 255}));
+    }
 }
 
 }  // namespace
