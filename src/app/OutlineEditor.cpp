@@ -8,36 +8,35 @@ namespace imgrectify {
 
 namespace {
 
-// The first corner (1..4) within HitRadius of (x, y), or 0.
-int CornerAt(const TQuad& quad, int32_t x, int32_t y) {
+}  // namespace
+
+int TOutlineEditor::CornerAt(int32_t x, int32_t y, const TCornerTest& onCorner) const {
     for (int i = 1; i <= 4; ++i) {
-        const TPoint c = quad.Corner(i);
-        if (PointDistance(x, y, c.X, c.Y) < HitRadius) return i;
+        const TPoint c = state_.Quad.Corner(i);
+        if (onCorner ? onCorner(c) : PointDistance(x, y, c.X, c.Y) < HitRadius) return i;
     }
     return 0;
 }
-
-}  // namespace
 
 void TOutlineEditor::Draw(TBitmap& picture) {
     DrawQuadOutline(picture, state_.Quad);
     changed_.push_back(state_.Quad);
 }
 
-void TOutlineEditor::MouseDown(TBitmap& picture, int32_t x, int32_t y) {
+void TOutlineEditor::MouseDown(TBitmap& picture, int32_t x, int32_t y, const TCornerTest& onCorner) {
     if (state_.QuadDragging) Draw(picture);  // a further button restarts: nothing may stay behind
     if (!state_.QuadShown) {
         state_.Quad = TQuad{x, y, x, y, x, y, x, y};
         state_.QuadDragging = true;
         return;
     }
-    state_.ActiveCorner = CornerAt(state_.Quad, x, y);
+    state_.ActiveCorner = CornerAt(x, y, onCorner);
     if (state_.ActiveCorner != 0) return;
     state_.QuadShown = false;
     Draw(picture);
 }
 
-bool TOutlineEditor::MouseMove(TBitmap& picture, int32_t x, int32_t y) {
+bool TOutlineEditor::MouseMove(TBitmap& picture, int32_t x, int32_t y, const TCornerTest& onCorner) {
     TQuad& q = state_.Quad;
     if (state_.QuadDragging) {
         Draw(picture);
@@ -50,7 +49,7 @@ bool TOutlineEditor::MouseMove(TBitmap& picture, int32_t x, int32_t y) {
         if (state_.ActiveCorner >= 1 && state_.ActiveCorner <= 4) q.SetCorner(state_.ActiveCorner, x, y);
         Draw(picture);
     }
-    return OnCorner(x, y);
+    return CornerAt(x, y, onCorner) != 0;
 }
 
 void TOutlineEditor::MouseUp() {
@@ -77,7 +76,20 @@ void TOutlineEditor::ResetForOpen() {
 
 void TOutlineEditor::Toggle(TBitmap& picture) { Draw(picture); }
 
-bool TOutlineEditor::OnCorner(int32_t x, int32_t y) const { return CornerAt(state_.Quad, x, y) != 0; }
+void TOutlineEditor::MoveCorner(TBitmap& picture, int corner, int32_t x, int32_t y) {
+    if (!state_.QuadShown || corner < 1 || corner > 4) return;
+    Draw(picture);
+    state_.Quad.SetCorner(corner, x, y);
+    Draw(picture);
+}
+
+void TOutlineEditor::Restore(TBitmap& picture, const TOutlineState& state) {
+    state_ = state;
+    state_.ActiveCorner = 0;
+    // A drag in progress is kept as a finished outline: no button is held any more.
+    if (state_.QuadDragging) state_.QuadDragging = false, state_.QuadShown = true;
+    if (Drawn()) Draw(picture);
+}
 
 std::vector<TQuad> TOutlineEditor::TakeChangedOutlines() { return std::exchange(changed_, {}); }
 

@@ -12,6 +12,7 @@
 //   Moving i (QuadShown, ActiveCorner i)      move: erase, corner i := point, draw
 //                                             release                              -> Shown
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/QuadOutline.h"
@@ -22,6 +23,10 @@ class TBitmap;
 
 // A point is on a corner when its distance to it is strictly less than this, in pixels.
 inline constexpr double HitRadius = 10.0;
+
+// Whether the pointer is on a corner. The editor's own test is the distance in picture pixels
+// below HitRadius; the zoomed view passes one measuring in screen pixels.
+using TCornerTest = std::function<bool(TPoint corner)>;
 
 struct TOutlineState {
     TQuad Quad;
@@ -36,11 +41,19 @@ public:
     // True while the outline is in the picture's pixels.
     bool Drawn() const { return state_.QuadShown || state_.QuadDragging; }
 
-    void MouseDown(TBitmap& picture, int32_t x, int32_t y);
+    void MouseDown(TBitmap& picture, int32_t x, int32_t y, const TCornerTest& onCorner = {});
     // Returns whether the pointer is on one of the stored corners, whatever the state: the
     // image control then shows the cross-hair cursor.
-    bool MouseMove(TBitmap& picture, int32_t x, int32_t y);
+    bool MouseMove(TBitmap& picture, int32_t x, int32_t y, const TCornerTest& onCorner = {});
     void MouseUp();
+    // The first corner (1..4) the test finds the pointer on, or 0.
+    int CornerAt(int32_t x, int32_t y, const TCornerTest& onCorner = {}) const;
+
+    // Moves a corner of the shown outline as a drag would: erase, move, draw.
+    void MoveCorner(TBitmap& picture, int corner, int32_t x, int32_t y);
+    // Puts back a state saved earlier (undo); the picture holds no outline when called, and the
+    // outline is drawn into it when the state shows one.
+    void Restore(TBitmap& picture, const TOutlineState& state);
 
     // Correct: erases a drawn outline and returns to Idle; the corners stay.
     void ResetForCorrect(TBitmap& picture);
@@ -53,7 +66,6 @@ public:
     std::vector<TQuad> TakeChangedOutlines();
 
 private:
-    bool OnCorner(int32_t x, int32_t y) const;
     void Draw(TBitmap& picture);
 
     TOutlineState state_;

@@ -4,15 +4,12 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QSettings>
+
+#include "app/Settings.h"
 
 namespace imgrectify {
 
 namespace {
-
-// Settings keys; the values are the command line's names ("exact", "camera", "4:3", "1200x800").
-constexpr char kFilterKey[] = "straighten/resample";
-constexpr char kAspectKey[] = "straighten/aspect";
 
 // The filter selector's entries, in the order of the filter table.
 const char* FilterLabel(TResampleFilter filter) {
@@ -74,10 +71,11 @@ TStraightenChoices::TStraightenChoices(QWidget* parent)
     filter_->setFocusPolicy(Qt::ClickFocus);
     aspect_->setFocusPolicy(Qt::ClickFocus);
 
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "imgrectify", "imgrectify");
-    const auto filter = FilterNamed(settings.value(kFilterKey).toString().toStdString());
+    const TSettings settings;
+    // A damaged or unknown value counts as no choice.
+    const auto filter = FilterNamed(settings.Resampling().toStdString());
     filter_->setCurrentIndex(static_cast<int>(filter.value_or(TResampleFilter::Exact)));
-    const std::string aspect = settings.value(kAspectKey).toString().toStdString();
+    const std::string aspect = settings.Sizing().toStdString();
     if (const auto sizing = AspectNamed(aspect)) sizing_ = *sizing;
     else if (const auto size = SizeNamed(aspect)) sizing_ = *size;
     if (sizing_.mode == TAspectMode::Size) sizeText_ = QString::fromStdString(aspect);
@@ -144,14 +142,14 @@ void TStraightenChoices::ShowAspect() {
 }
 
 void TStraightenChoices::Remember() const {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "imgrectify", "imgrectify");
+    TSettings settings;
     const std::string_view filter = FilterRowOf(Options().filter).name;
-    settings.setValue(kFilterKey, QString::fromUtf8(filter.data(), qsizetype(filter.size())));
+    settings.SetResampling(QString::fromUtf8(filter.data(), qsizetype(filter.size())));
     const char* const names[] = {"edges", "camera", "paper"};
     switch (sizing_.mode) {
-        case TAspectMode::Fixed: settings.setValue(kAspectKey, ratioText_); break;
-        case TAspectMode::Size: settings.setValue(kAspectKey, sizeText_); break;
-        default: settings.setValue(kAspectKey, names[AspectIndex(sizing_.mode)]); break;
+        case TAspectMode::Fixed: settings.SetSizing(ratioText_); break;
+        case TAspectMode::Size: settings.SetSizing(sizeText_); break;
+        default: settings.SetSizing(names[AspectIndex(sizing_.mode)]); break;
     }
 }
 

@@ -3,8 +3,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QKeySequence>
 #include <QScrollArea>
-#include <QStatusBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <new>
@@ -16,6 +17,10 @@
 #include "app/ImageControl.h"
 #include "app/LinkLabel.h"
 #include "app/Links.h"
+#include "app/PanTool.h"
+#include "app/PictureView.h"
+#include "app/Settings.h"
+#include "app/StatusStrip.h"
 #include "app/StraightenChoices.h"
 #include "engine/StraightenRegion.h"
 #include "ork/Error.h"
@@ -116,12 +121,36 @@ void TForm_main::CreateComponents() {
     inner->addWidget(scrlbx1);
     img1 = new TImageControl;
     scrlbx1->setWidget(img1);
+    view_ = new TPictureView(*scrlbx1, *img1);
+    img1->SetGuard([this](const std::function<void()>& action) { Guarded(action); });
+    img1->AddTool(std::make_unique<TPanTool>(*img1, [this](int dx, int dy) { view_->ScrollBy(dx, dy); }),
+                  kToolOrderPan);
+    auto outlineTool = std::make_unique<TOutlineTool>(*this, *img1);
+    outlineTool_ = outlineTool.get();
+    img1->AddTool(std::move(outlineTool), kToolOrderOutline);
 
-    choices_ = new TStraightenChoices(this);
-    statusBar()->addPermanentWidget(choices_);
+    strip_ = new TStatusStrip(this);
+    setStatusBar(strip_);
+    choices_ = new TStraightenChoices(strip_);
+    strip_->AddControl(choices_);
+    connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
+        strip_->ShowZoom(zoom);
+        TSettings().SetZoom(view_->Choice());
+    });
+    connect(img1, &TImageControl::PointerAt, this, [this](QPoint p) {
+        const QSize size = img1->PictureSize();
+        if (p.x() >= 0 && p.y() >= 0 && p.x() < size.width() && p.y() < size.height()) strip_->ShowPointer(p.x(), p.y());
+        else strip_->HidePointer();
+    });
+    connect(img1, &TImageControl::PointerLeft, strip_, &TStatusStrip::HidePointer);
+    if (const auto zoom = TSettings().Zoom()) view_->Apply(*zoom);
+    ShowPictureInfo();
+    CreateViewKeys();
 
+    // The picture area comes after the buttons, whose order stays Open, Save, Correct.
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn2);
+    setTabOrder(BitBtn2, img1);
     BitBtn1->setFocus();
 
     connect(BitBtn1, &QToolButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
@@ -129,9 +158,24 @@ void TForm_main::CreateComponents() {
     connect(BitBtn3, &QToolButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
     connect(static_cast<TLinkLabel*>(lbl1), &TLinkLabel::clicked, this, [this] { Guarded([this] { lbl1Click(); }); });
     connect(static_cast<TLinkLabel*>(lbl2), &TLinkLabel::clicked, this, [this] { Guarded([this] { lbl2Click(); }); });
-    connect(img1, &TImageControl::MouseDown, this, [this](int x, int y) { Guarded([=, this] { img1MouseDown(x, y); }); });
-    connect(img1, &TImageControl::MouseMove, this, [this](int x, int y) { Guarded([=, this] { img1MouseMove(x, y); }); });
-    connect(img1, &TImageControl::MouseUp, this, [this](int x, int y) { Guarded([=, this] { img1MouseUp(x, y); }); });
+}
+
+void TForm_main::CreateViewKeys() {
+    const auto key = [this](const QKeySequence& sequence, void (TPictureView::*action)()) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, view_, action);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), &TPictureView::Fit);
+    key(QKeySequence(Qt::CTRL | Qt::Key_1), &TPictureView::ActualSize);
+    key(QKeySequence::ZoomIn, &TPictureView::ZoomIn);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &TPictureView::ZoomIn);
+    key(QKeySequence::ZoomOut, &TPictureView::ZoomOut);
+}
+
+void TForm_main::ShowPictureInfo() {
+    const QSize size = img1->PictureSize();
+    strip_->ShowPictureSize(size.width(), size.height());
+    strip_->ShowZoom(view_->Zoom());
 }
 
 void TForm_main::FormCreate() {
@@ -155,6 +199,8 @@ void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOu
 void TForm_main::InstallOpenedPicture(TBitmap picture) {
     img1->SetPicture(std::move(picture));
     outline_.ResetForOpen();
+    view_->PictureChanged(true);
+    ShowPictureInfo();
 }
 
 void TForm_main::BitBtn1Click() {
@@ -178,6 +224,8 @@ void TForm_main::BitBtn2Click() {
     for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = ToPointF(quad.Corner(i + 1));
     const TSizingResult sizing = StraightenRegion(picture, corners, output, TCornerOrder::Sort, choices_->Options());
     img1->SetPicture(std::move(output));
+    view_->PictureChanged(false);
+    ShowPictureInfo();
     choices_->ShowSizing(sizing);
 }
 
@@ -188,10 +236,12 @@ void TForm_main::BitBtn3Click() {
     SavePictureToFile(img1->Picture(), *name);
 }
 
-void TForm_main::img1MouseDown(int x, int y) { outline_.MouseDown(img1->MutablePicture(), x, y); }
+void TForm_main::img1MouseDown(int x, int y, const TCornerTest& onCorner) {
+    outline_.MouseDown(img1->MutablePicture(), x, y, onCorner);
+}
 
-void TForm_main::img1MouseMove(int x, int y) {
-    if (outline_.MouseMove(img1->MutablePicture(), x, y)) {
+void TForm_main::img1MouseMove(int x, int y, const TCornerTest& onCorner) {
+    if (outline_.MouseMove(img1->MutablePicture(), x, y, onCorner)) {
         img1->setCursor(Qt::CrossCursor);
     } else {
         img1->unsetCursor();
@@ -199,6 +249,11 @@ void TForm_main::img1MouseMove(int x, int y) {
 }
 
 void TForm_main::img1MouseUp(int /*x*/, int /*y*/) { outline_.MouseUp(); }
+
+void TForm_main::NudgeCorner(int corner, int dx, int dy) {
+    const TPoint at = outline_.State().Quad.Corner(corner);
+    outline_.MoveCorner(img1->MutablePicture(), corner, at.X + dx, at.Y + dy);
+}
 
 void TForm_main::lbl1Click() { desktop_->OpenAddress(SiteAddress()); }
 

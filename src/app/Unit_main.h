@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/OutlineEditor.h"
+#include "app/OutlineTool.h"
 
 class QLabel;
 class QScrollArea;
@@ -16,9 +17,11 @@ namespace imgrectify {
 
 class TDesktop;
 class TImageControl;
+class TPictureView;
+class TStatusStrip;
 class TStraightenChoices;
 
-class TForm_main : public QMainWindow {
+class TForm_main : public QMainWindow, public TOutlineHost {
     Q_OBJECT
 
 public:
@@ -31,8 +34,10 @@ public:
     void BitBtn1Click();  // Open
     void BitBtn2Click();  // Correct
     void BitBtn3Click();  // Save
-    void img1MouseDown(int x, int y);
-    void img1MouseMove(int x, int y);
+    // Picture pixel coordinates; onCorner tells whether the pointer is on a corner (by default
+    // closer than HitRadius picture pixels; the view measures screen pixels).
+    void img1MouseDown(int x, int y, const TCornerTest& onCorner = {});
+    void img1MouseMove(int x, int y, const TCornerTest& onCorner = {});
     void img1MouseUp(int x, int y);
     void lbl1Click();
     void lbl2Click();
@@ -40,8 +45,11 @@ public:
     // Replaces the working picture, sizes the image control to it and forgets the outline.
     void InstallOpenedPicture(TBitmap picture);
 
-    const TOutlineState& Outline() const { return outline_.State(); }
+    const TOutlineState& Outline() const override { return outline_.State(); }
     const TImageControl& ImageControl() const { return *img1; }
+    TPictureView& View() { return *view_; }
+    TStatusStrip& StatusStrip() { return *strip_; }
+    const TOutlineTool& OutlineTool() const { return *outlineTool_; }
     TStraightenChoices& StraightenChoices() { return *choices_; }
 
 private:
@@ -51,6 +59,14 @@ private:
     // with the state the handler reached.
     void Guarded(const std::function<void()>& handler);
     void RepaintOutline();
+    void CreateViewKeys();
+    void ShowPictureInfo();
+
+    // TOutlineHost: the outline tool's way to the handlers.
+    void OutlinePress(int x, int y, const TCornerTest& onCorner) override { img1MouseDown(x, y, onCorner); }
+    void OutlineMove(int x, int y, const TCornerTest& onCorner) override { img1MouseMove(x, y, onCorner); }
+    void OutlineRelease(int x, int y) override { img1MouseUp(x, y); }
+    void NudgeCorner(int corner, int dx, int dy) override;
 
     QString programPath_;
     std::unique_ptr<TDesktop> desktop_;
@@ -63,6 +79,9 @@ private:
     QLabel* lbl2 = nullptr;
     QScrollArea* scrlbx1 = nullptr;
     TImageControl* img1 = nullptr;
+    TPictureView* view_ = nullptr;
+    TStatusStrip* strip_ = nullptr;
+    TOutlineTool* outlineTool_ = nullptr;  // owned by img1
     TStraightenChoices* choices_ = nullptr;
 };
 

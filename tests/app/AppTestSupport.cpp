@@ -1,10 +1,10 @@
 #include "AppTestSupport.h"
 
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <cstring>
 
 #include "app/QuadOutline.h"
+#include "app/Settings.h"
 
 namespace imgrectify::testing {
 
@@ -36,19 +36,16 @@ void TFakeDesktop::ShowError(QWidget*, const QString& caption, const QString& me
 
 namespace {
 
-// Each test program keeps the window's remembered choices in a folder of its own, empty at its
-// start: a first run, whatever the user chose and whatever a test program beside it stores.
-std::shared_ptr<TFakeDesktop::TRecord> FirstRunRecord() {
-    static QTemporaryDir folder;
-    static const bool isolated = qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
-    (void)isolated;
+// Runs before the window reads its settings.
+std::shared_ptr<TFakeDesktop::TRecord> FreshRecord(bool keepSettings) {
+    if (!keepSettings) TSettings().Clear();
     return std::make_shared<TFakeDesktop::TRecord>();
 }
 
 }  // namespace
 
-TWindowUnderTest::TWindowUnderTest(const QString& programPath)
-    : record_(FirstRunRecord()),
+TWindowUnderTest::TWindowUnderTest(const QString& programPath, bool keepSettings)
+    : record_(FreshRecord(keepSettings)),
       window_(std::make_unique<TForm_main>(programPath, std::make_unique<TFakeDesktop>(record_))) {
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the window was not shown");

@@ -40,7 +40,8 @@ private:
 // A shown main window with a fake desktop, and the controls a person would use.
 class TWindowUnderTest {
 public:
-    explicit TWindowUnderTest(const QString& programPath = IMGRECTIFY_PROGRAM);
+    // Each window starts as on a first run (no remembered choices) unless keepSettings.
+    explicit TWindowUnderTest(const QString& programPath = IMGRECTIFY_PROGRAM, bool keepSettings = false);
 
     TForm_main& Window() { return *window_; }
     TFakeDesktop::TRecord& Desktop() { return *record_; }

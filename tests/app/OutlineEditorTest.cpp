@@ -58,8 +58,8 @@ void OutlineEditorTest::stateTable_data() {
         << "P10,10 R10,10" << true << false << 0 << Point(10, 10);
     QTest::newRow("right button drags like the left")
         << "PR10,10 M30,25 RR30,25" << true << false << 0 << Rect(10, 10, 30, 25);
-    QTest::newRow("middle button drags like the left")
-        << "PM10,10 M30,25 RM30,25" << true << false << 0 << Rect(10, 10, 30, 25);
+    QTest::newRow("middle button pans the view and makes no outline")
+        << "PM10,10 M30,25 RM30,25" << false << false << 0 << Point(1, 1);
     QTest::newRow("second button during a drag erases and restarts")
         << "P10,10 M30,25 PR40,35" << false << true << 0 << Point(40, 35);
     QTest::newRow("restarted drag goes on and ends at the first release")
@@ -75,8 +75,10 @@ void OutlineEditorTest::stateTable_data() {
         << "P10,10 M30,25 R30,25 P36,33" << false << false << 0 << Rect(10, 10, 30, 25);
     QTest::newRow("after dismissing, the next press starts a new outline")
         << "P10,10 M30,25 R30,25 P45,5 P50,40" << false << true << 0 << Point(50, 40);
-    QTest::newRow("any button picks up a corner")
-        << "P10,10 M30,25 R30,25 PM11,9" << true << false << 1 << Rect(10, 10, 30, 25);
+    QTest::newRow("the right button picks up a corner too")
+        << "P10,10 M30,25 R30,25 PR11,9" << true << false << 1 << Rect(10, 10, 30, 25);
+    QTest::newRow("the middle button pans past a shown outline")
+        << "P10,10 M30,25 R30,25 PM45,5 M50,40 RM50,40" << true << false << 0 << Rect(10, 10, 30, 25);
     // Moving i
     QTest::newRow("a held corner follows the pointer")
         << "P10,10 M30,25 R30,25 P30,25 M50,45" << true << false << 3

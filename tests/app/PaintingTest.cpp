@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "app/OutlineRepaintArea.h"
+#include "app/Loupe.h"
 #include "app/PictureImage.h"
 #include "app/QuadOutline.h"
 
@@ -173,6 +174,9 @@ void PaintingTest::anOutlineMoveRepaintsOnlyAlongTheOutline() {
     Play(w, "P20,20 M500,200 R500,200 P500,200 M520,215");  // a corner held
     QCoreApplication::processEvents();
     TPaintRecorder recorder;
+    const QWidget* loupe = w.Window().OutlineTool().Loupe();
+    QVERIFY(loupe != nullptr && loupe->isVisible());
+    const QRect loupeBefore(w.Image()->mapFrom(loupe->parentWidget(), loupe->pos()), loupe->size());
     w.Image()->installEventFilter(&recorder);
     w.Move(400, 150);
     QCoreApplication::processEvents();
@@ -180,8 +184,11 @@ void PaintingTest::anOutlineMoveRepaintsOnlyAlongTheOutline() {
 
     QVERIFY(recorder.events > 0);
     const QRect visible = w.Image()->visibleRegion().boundingRect();
-    QVERIFY2(Area(recorder.painted) * 5 < qint64{visible.width()} * visible.height(),
-             qPrintable(QString("%1 of %2 x %3").arg(Area(recorder.painted)).arg(visible.width()).arg(visible.height())));
+    // The loupe beside the pointer moves along and uncovers the picture under its old place.
+    const QRect loupeAfter(w.Image()->mapFrom(loupe->parentWidget(), loupe->pos()), loupe->size());
+    const QRegion besideLoupe = recorder.painted - QRegion(loupeBefore) - QRegion(loupeAfter);
+    QVERIFY2(Area(besideLoupe) * 5 < qint64{visible.width()} * visible.height(),
+             qPrintable(QString("%1 of %2 x %3").arg(Area(besideLoupe)).arg(visible.width()).arg(visible.height())));
     // The moved corner's old and new places are both repainted.
     QVERIFY(recorder.painted.contains(QPoint(519, 214)));
     QVERIFY(recorder.painted.contains(QPoint(400, 150)));

@@ -71,14 +71,11 @@ void StraightenChoicesTest::aChoiceReachesCorrectAndIsRemembered() {
         QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Lanczos, {TAspectMode::Camera})));
         QVERIFY(choices.EstimateText().startsWith(QString::fromUtf8("估计比例 ")));
     }
-    TWindowUnderTest again;
+    TWindowUnderTest again(IMGRECTIFY_PROGRAM, /*keepSettings=*/true);
     TStraightenChoices& remembered = again.Window().StraightenChoices();
     QCOMPARE(remembered.FilterBox()->currentText(), QString("Lanczos"));
     QCOMPARE(remembered.AspectBox()->currentText(), QString::fromUtf8("真实比例"));
     QVERIFY(remembered.EstimateText().isEmpty());
-    // Back to the first run's choices for the tests after this one.
-    Choose(remembered.FilterBox(), 0);
-    Choose(remembered.AspectBox(), 0);
 }
 
 void StraightenChoicesTest::customRatioAndSizeAskAndCancelKeepsTheChoice() {

@@ -101,10 +101,15 @@ void WindowTest::focusStartsOnOpenAndTabGoesOpenSaveCorrect() {
     w.Window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.Window()));
     QCOMPARE(QApplication::focusWidget(), w.Button("打开"));
-    for (const char* next : {"保存", "矫正", "打开"}) {
+    // The buttons keep their order; the picture area (for the corner keys) comes after them.
+    for (const char* next : {"保存", "矫正"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w.Button(next));
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Image());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Button("打开"));
 }
 
 void WindowTest::linksOpenTheirAddresses() {

@@ -1,0 +1,62 @@
+#include "app/StatusStrip.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <cmath>
+
+namespace imgrectify {
+
+namespace {
+
+QLabel* Field(QWidget* parent, int minimumWidth) {
+    auto* label = new QLabel(parent);
+    label->setMinimumWidth(minimumWidth);
+    return label;
+}
+
+}  // namespace
+
+QString ZoomPercent(double zoom) {
+    const double percent = std::round(zoom * 1000.0) / 10.0;
+    return QString::number(percent, 'f', percent == std::round(percent) ? 0 : 1) + u'%';
+}
+
+TStatusStrip::TStatusStrip(QWidget* parent)
+    : QStatusBar(parent), size_(Field(this, 120)), zoom_(Field(this, 60)), pointer_(Field(this, 110)),
+      progress_(new QProgressBar(this)) {
+    setSizeGripEnabled(true);
+    addWidget(size_);
+    addWidget(zoom_);
+    addWidget(pointer_);
+    progress_->setMaximumWidth(160);
+    progress_->setTextVisible(false);
+    progress_->hide();
+    addWidget(progress_);
+}
+
+void TStatusStrip::AddControl(QWidget* control) { addPermanentWidget(control); }
+
+void TStatusStrip::ShowPictureSize(int width, int height) {
+    size_->setText(QString("%1 × %2").arg(width).arg(height));
+}
+
+void TStatusStrip::ShowZoom(double zoom) { zoom_->setText(ZoomPercent(zoom)); }
+
+void TStatusStrip::ShowPointer(int x, int y) { pointer_->setText(QString("%1, %2").arg(x).arg(y)); }
+
+void TStatusStrip::HidePointer() { pointer_->clear(); }
+
+void TStatusStrip::ShowProgress(int percent) {
+    if (percent < 0) progress_->setRange(0, 0);
+    else progress_->setRange(0, 100), progress_->setValue(percent);
+    progress_->show();
+}
+
+void TStatusStrip::HideProgress() { progress_->hide(); }
+
+QString TStatusStrip::SizeText() const { return size_->text(); }
+QString TStatusStrip::ZoomText() const { return zoom_->text(); }
+QString TStatusStrip::PointerText() const { return pointer_->text(); }
+bool TStatusStrip::ProgressShown() const { return progress_->isVisible(); }
+
+}  // namespace imgrectify
