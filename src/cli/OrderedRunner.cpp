@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include "picture/PictureMemory.h"
+
 namespace imgrectify {
 
 namespace {
@@ -65,12 +67,14 @@ void RunInOrder(const std::vector<size_t>& lanes, unsigned maxThreads,
                 const std::function<void(size_t, const std::exception_ptr&)>& report) {
     const std::vector<std::vector<size_t>> groups = GroupByLane(lanes);
     TOutcomeBoard board(lanes.size());
+    TMemoryBudget budget(SharedPictureBudgetBytes());
     std::atomic<size_t> nextGroup = 0;
     auto worker = [&] {
         for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
             for (const size_t i : groups[g]) {
                 std::exception_ptr failure;
                 try {
+                    const TPictureMemoryScope memory(budget);
                     work(i);
                 } catch (...) {
                     failure = std::current_exception();

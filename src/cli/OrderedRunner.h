@@ -9,7 +9,8 @@ namespace imgrectify {
 
 // work(i) runs for every i in [0, lanes.size()) on up to maxThreads threads. Jobs with the same
 // lane number run one after the other in index order on one thread, so jobs that touch the same
-// file keep the order a serial run gives them. report(i, failure) runs on the calling thread
+// file keep the order a serial run gives them. The jobs share one picture memory budget
+// (picture/PictureMemory.h): a job whose pictures do not fit waits for others to end. report(i, failure) runs on the calling thread
 // for i = 0, 1, 2 ... as soon as jobs 0..i have ended; failure holds what work(i) threw, or is
 // null. Returns after every job has ended and been reported.
 void RunInOrder(const std::vector<size_t>& lanes, unsigned maxThreads,

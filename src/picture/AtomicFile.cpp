@@ -1,5 +1,6 @@
 #include "picture/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -126,15 +127,20 @@ TFileDescriptor OpenNamedFile(const std::string& folder, const std::string& targ
     Fail(EEXIST);
 }
 
+TSaveProgressHook saveProgressHook = nullptr;
+
+// Writes in chunks, so that the progress hook sees a save in the middle of its writing.
 void WriteAll(int fd, std::span<const uint8_t> bytes) {
+    constexpr size_t kChunk = size_t{4} << 20;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
         if (written < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
         }
         done += static_cast<size_t>(written);
+        if (saveProgressHook != nullptr && done < bytes.size()) saveProgressHook(done, bytes.size());
     }
 }
 
@@ -212,6 +218,8 @@ void NamingTheFile(const std::string& fileName, Step&& step) {
 }
 
 }  // namespace
+
+void SetSaveProgressHook(TSaveProgressHook hook) { saveProgressHook = hook; }
 
 void CheckSaveName(const std::string& fileName) {
     NamingTheFile(fileName, [&] { CheckLastComponent(fileName); });

@@ -19,4 +19,10 @@ void CheckSaveName(const std::string& fileName);
 // fileName and the system's reason.
 void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
 
+// Called on the saving thread while a save writes, with the bytes written so far and in all,
+// after each part but the last: lets a test stop a save in the middle of its writing. Set it
+// before any save starts; none by default.
+using TSaveProgressHook = void (*)(uint64_t written, uint64_t total);
+void SetSaveProgressHook(TSaveProgressHook hook);
+
 }  // namespace imgrectify

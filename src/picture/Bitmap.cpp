@@ -7,6 +7,7 @@
 #include "ork/ByteOrder.h"
 #include "ork/Error.h"
 #include "ork/Format.h"
+#include "picture/PictureMemory.h"
 
 namespace imgrectify {
 
@@ -58,6 +59,7 @@ void CheckPictureSize(int64_t width, int64_t height) {
         throw Error(FormatText("Picture is too large (%lld x %lld)", static_cast<long long>(width),
                                static_cast<long long>(height)));
     }
+    AdmitPictureMemory(width, height);
 }
 
 size_t RowStride(int width, TPixelFormat format) {

@@ -37,7 +37,9 @@ TColorMasks DefaultMasks(TPixelFormat format);
 
 // Largest picture the program makes or loads, in pixels.
 inline constexpr int64_t kMaxPixelCount = int64_t{1} << 28;
-// Throws Error "Picture is too large (%d x %d)" when width x height exceeds kMaxPixelCount.
+// Throws Error "Picture is too large (%d x %d)" when width x height exceeds kMaxPixelCount;
+// otherwise admits the picture against the thread's memory budget (PictureMemory.h), which
+// may wait for other jobs.
 void CheckPictureSize(int64_t width, int64_t height);
 // Bytes of one row: width x bits rounded up to a multiple of 32 bits.
 size_t RowStride(int width, TPixelFormat format);

@@ -157,20 +157,37 @@ void WindowTest::errorBoxMessageAndCaption() {
     for (const auto& c : captions) QCOMPARE(ErrorBoxCaption(QString::fromUtf8(c.path)), QString::fromUtf8(c.caption));
 }
 
-// The real desktop's error box, closed by a timer once it is up.
+// The real desktop's error box, closed by a timer once it is up. The timer looks until a box
+// shows (a look before the box is up must not leave it open for the ctest time-out) and closes
+// any dialog still up after its last look, so a fault ends the test at once.
 void WindowTest::standardErrorBoxShowsIconCaptionAndMessage() {
     auto desktop = MakeQtDesktop();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption, text;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        icon = box->icon();
-        caption = box->windowTitle();
-        text = box->text();
-        box->accept();
+    bool seen = false;
+    int looks = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible()) continue;
+            seen = true;
+            icon = box->icon();
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+            look.stop();
+            return;
+        }
+        if (++looks < 1000) return;
+        look.stop();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
     });
+    look.start(10);
     desktop->ShowError(nullptr, "imgrectify", "Floating point division by zero.");
+    look.stop();
+    QVERIFY2(seen, "no message box showed");
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(caption, "imgrectify");
     QCOMPARE(text, "Floating point division by zero.");

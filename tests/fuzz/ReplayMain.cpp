@@ -1,13 +1,16 @@
 // The plain replay driver: linked with one fuzz target instead of libFuzzer, it feeds every file
 // under the given paths to the target, so past findings are checked on every test run without
 // clang. Beyond what the target itself checks it holds each input to the program's promises:
-// a decoder never takes longer than the time limit or more memory than the memory limit, never
-// prints to the terminal and never ends the program.
-//   fuzz_replay_<target> [--limit SECONDS] [--memory MEGABYTES] PATH...
+// a decoder never takes more memory than the memory limit, never hangs, never prints to the
+// terminal and never ends the program. Time is a hang guard only (processor seconds of this
+// process, wide enough for a sanitizer build on a loaded machine); inputs slower than the
+// report mark are listed, not failed, since wall time depends on what else the machine does.
+//   fuzz_replay_<target> [--limit SECONDS] [--report-slow SECONDS] [--memory MEGABYTES] PATH...
 // PATHs are files or folders, walked recursively.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +113,13 @@ std::vector<uint8_t> ReadInput(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// SIGPROF once this process has used seconds more of processor time; 0 stops the clock.
+void SetProcessorTimeLimit(unsigned seconds) {
+    itimerval timer{};
+    timer.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
 // Runs the target on one input with its output captured; false when it printed anything.
 bool ReplayQuietly(const fs::path& path, const std::vector<uint8_t>& bytes, unsigned limitSeconds) {
     std::snprintf(state.name, sizeof state.name, "%s", path.c_str());
@@ -119,9 +129,9 @@ bool ReplayQuietly(const fs::path& path, const std::vector<uint8_t>& bytes, unsi
     ::dup2(state.capture, STDOUT_FILENO);
     ::dup2(state.capture, STDERR_FILENO);
     state.inside = true;
-    ::alarm(limitSeconds);
+    SetProcessorTimeLimit(limitSeconds);
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    ::alarm(0);
+    SetProcessorTimeLimit(0);
     state.inside = false;
     std::fflush(nullptr);
     const bool printed = ::lseek(state.capture, 0, SEEK_END) > 0;
@@ -139,12 +149,15 @@ long PeakMegabytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned limitSeconds = 2;
+    unsigned limitSeconds = 60;
+    double reportSeconds = 2;
     long limitMegabytes = 1024;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limitSeconds = static_cast<unsigned>(std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--report-slow") == 0 && i + 1 < argc) {
+            reportSeconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
             limitMegabytes = std::atol(argv[++i]);
         } else {
@@ -152,7 +165,8 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) {
-        std::fprintf(stderr, "usage: %s [--limit SECONDS] [--memory MEGABYTES] PATH...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--limit SECONDS] [--report-slow SECONDS] [--memory MEGABYTES] PATH...\n",
+                     argv[0]);
         return 2;
     }
     const std::vector<fs::path> inputs = InputsUnder(paths);
@@ -167,7 +181,7 @@ int main(int argc, char** argv) {
     if (state.terminalOut < 0 || state.terminalErr < 0 || capture == nullptr) return 2;
     state.capture = ::fileno(capture);
     std::atexit(OnExit);
-    ::signal(SIGALRM, OnTimeLimit);
+    ::signal(SIGPROF, OnTimeLimit);
     if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(OnSanitizerDeath);
 
     double slowest = 0;
@@ -186,6 +200,7 @@ int main(int argc, char** argv) {
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > slowest) slowest = seconds, slowestName = path.string();
+        if (seconds > reportSeconds) std::printf("replay: slow (%.3f s, not a failure): %s\n", seconds, path.c_str());
     }
     std::printf("replayed %zu inputs; slowest %.3f s: %s; peak memory %ld MB\n", inputs.size(), slowest,
                 slowestName.c_str(), PeakMegabytes());

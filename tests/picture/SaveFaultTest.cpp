@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ork/Error.h"
+#include "picture/AtomicFile.h"
 #include "picture/Codecs.h"
 #include "picture/PictureFiles.h"
 
@@ -40,7 +41,17 @@ namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
 
 constexpr const char* kHelperFlag = "--save-helper";
+constexpr const char* kPausingHelperFlag = "--save-helper-pausing";
 constexpr const char* kOutcomePrefix = "save outcome: ";
+constexpr const char* kPausedLine = "save paused mid-write";
+
+// Installed in a pausing helper: stops its save for good after the first part is written,
+// once it has said so, so that the test kills it at a known point of the writing.
+void PauseMidWrite(uint64_t, uint64_t) {
+    std::printf("%s\n", kPausedLine);
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
 
 // The picture every save of these tests writes, the same in the helper and in the test.
 TBitmap ColourPicture(int width, int height) {
@@ -149,9 +160,10 @@ std::string CannotCreate(const std::string& name, const char* reason) {
 // (setpriv) first. Its standard output is collected through a pipe.
 class THelper {
 public:
-    THelper(std::vector<std::string> prefix, const std::string& name, int width, int height) {
+    THelper(std::vector<std::string> prefix, const std::string& name, int width, int height,
+            const char* flag = kHelperFlag) {
         std::vector<std::string> arguments = std::move(prefix);
-        arguments.insert(arguments.end(), {fs::read_symlink("/proc/self/exe").string(), kHelperFlag, name,
+        arguments.insert(arguments.end(), {fs::read_symlink("/proc/self/exe").string(), flag, name,
                                            std::to_string(width), std::to_string(height)});
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
@@ -191,20 +203,33 @@ public:
 
     // The outcome line the helper printed, or nothing when it did not get that far.
     std::optional<std::string> Outcome() {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-        const size_t at = text.find(kOutcomePrefix);
+        ReadUntil(nullptr);
+        const size_t at = text_.find(kOutcomePrefix);
         if (at == std::string::npos) return std::nullopt;
         const size_t start = at + std::strlen(kOutcomePrefix);
-        return text.substr(start, text.find('\n', start) - start);
+        return text_.substr(start, text_.find('\n', start) - start);
     }
 
+    // Reads the helper's output until it holds line; false when the output ends first.
+    bool WaitForLine(const char* line) { return ReadUntil(line); }
+
 private:
+    // Reads until the output holds text (or, for null, until it ends).
+    bool ReadUntil(const char* text) {
+        char buffer[4096];
+        while (text == nullptr || text_.find(text) == std::string::npos) {
+            const ssize_t n = ::read(output_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            text_.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
     pid_t pid_ = -1;
     int output_ = -1;
     bool spawned_ = false;
     bool waited_ = false;
+    std::string text_;
 };
 
 // ---- a full disk and a read-only file system ----
@@ -325,20 +350,6 @@ TEST(SaveUnderFaults, FileWithoutWriteRightsKeepsItsBytes) {
 
 // ---- killed while saving ----
 
-// The descriptor through which pid writes the file under folder, once it holds some bytes: a
-// new unnamed file shows as "<folder>/#<inode> (deleted)", a named temporary file by its name.
-std::optional<uint64_t> BytesBeingWritten(pid_t pid, const std::string& folder) {
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fds, error)) {
-        const fs::path target = fs::read_symlink(entry.path(), error);
-        if (error || target.string().rfind(folder + "/", 0) != 0) continue;
-        struct stat status {};
-        if (::stat(entry.path().c_str(), &status) == 0 && status.st_size > 0) return status.st_size;
-    }
-    return std::nullopt;
-}
-
 // A name a killed save may leave: hidden and ending in ".tmp", so no one takes it for the
 // picture and no picture extension selects it.
 bool IsHiddenTemporary(const std::string& name) {
@@ -362,26 +373,16 @@ TEST(SaveUnderFaults, KilledWhileWritingKeepsTheOldFile) {
     const std::string old = folder + "/old.bmp";
     WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
     const uLong oldChecksum = ChecksumOf(old);
-    const uint64_t newSize = WriteBmp(ColourPicture(kKillWidth, kKillHeight)).size();
 
-    // Several tries, since the writing may finish between two looks at the helper.
-    bool killedMidWrite = false;
-    for (int attempt = 0; attempt < 5 && !killedMidWrite; ++attempt) {
-        THelper helper({}, old, kKillWidth, kKillHeight);
-        ASSERT_TRUE(helper.Spawned());
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        std::optional<uint64_t> written;
-        while (!(written = BytesBeingWritten(helper.Pid(), folder)) && std::chrono::steady_clock::now() < giveUp &&
-               ::waitpid(helper.Pid(), nullptr, WNOHANG) == 0) {
-        }
-        ::kill(helper.Pid(), SIGKILL);
-        const int status = helper.Wait();
-        killedMidWrite = written && *written < newSize && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        if (!killedMidWrite) continue;
-        EXPECT_EQ(ChecksumOf(old), oldChecksum) << "killed after " << *written << " of " << newSize << " bytes";
-        ExpectOnlyHiddenTemporariesBeside(folder, "old.bmp");
-    }
-    EXPECT_TRUE(killedMidWrite) << "the save was never caught while writing";
+    // The helper stops after the first part of the new file is written and is killed there.
+    THelper helper({}, old, kKillWidth, kKillHeight, kPausingHelperFlag);
+    ASSERT_TRUE(helper.Spawned());
+    ASSERT_TRUE(helper.WaitForLine(kPausedLine)) << "the save ended without writing in parts";
+    ::kill(helper.Pid(), SIGKILL);
+    const int status = helper.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ChecksumOf(old), oldChecksum);
+    ExpectOnlyHiddenTemporariesBeside(folder, "old.bmp");
 }
 
 // Killed at any moment, the file is either the old one or the whole new one.
@@ -426,6 +427,10 @@ TEST(SaveUnderFaults, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], imgrectify::kHelperFlag) == 0) {
+        return imgrectify::RunSaveHelper(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc == 5 && std::strcmp(argv[1], imgrectify::kPausingHelperFlag) == 0) {
+        imgrectify::SetSaveProgressHook(imgrectify::PauseMidWrite);
         return imgrectify::RunSaveHelper(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
     ::testing::InitGoogleTest(&argc, argv);
