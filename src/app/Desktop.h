@@ -12,6 +12,9 @@ class QWidget;
 
 namespace imgrectify {
 
+// The answers to "save the corrected picture before closing?".
+enum class TSaveAnswer { Save, Discard, Cancel };
+
 class TDesktop {
 public:
     virtual ~TDesktop() = default;
@@ -21,6 +24,8 @@ public:
     virtual std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types) = 0;
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& message) = 0;
     virtual void OpenAddress(const std::string& address) = 0;
+    // Asked when the window closes with a corrected picture not saved yet.
+    virtual TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption) = 0;
 };
 
 // The real desktop: Qt's file dialogs (each remembering the last chosen name), QMessageBox, and

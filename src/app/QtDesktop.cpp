@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/Desktop.h"
 #include "ork/orkwindows.h"
@@ -41,6 +42,20 @@ public:
 
     void ShowError(QWidget* parent, const QString& caption, const QString& message) override {
         QMessageBox::critical(parent, caption, message);
+    }
+
+    TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption) override {
+        QMessageBox box(QMessageBox::Question, caption, QString::fromUtf8("矫正后的图片还没有保存。要保存吗？"),
+                        QMessageBox::NoButton, parent);
+        QPushButton* save = box.addButton(QString::fromUtf8("保存"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QString::fromUtf8("不保存"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) return TSaveAnswer::Save;
+        if (box.clickedButton() == discard) return TSaveAnswer::Discard;
+        return TSaveAnswer::Cancel;
     }
 
     void OpenAddress(const std::string& address) override {

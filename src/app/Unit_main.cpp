@@ -1,7 +1,11 @@
 #include "app/Unit_main.h"
 
+#include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QKeySequence>
 #include <QScrollArea>
@@ -12,6 +16,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Artwork.h"
+#include "app/BackgroundWork.h"
 #include "app/Desktop.h"
 #include "app/ErrorBox.h"
 #include "app/ImageControl.h"
@@ -45,31 +50,22 @@ QToolButton* CommandButton(QWidget* parent, const char* caption, const QPixmap& 
     return button;
 }
 
+// Every binding of a standard key on this desktop, and the extra sequences not among them (one
+// shortcut per sequence: a sequence given twice would be ambiguous and do nothing).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey standard, const QList<QKeySequence>& extra) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    for (const QKeySequence& sequence : extra) {
+        if (!keys.contains(sequence)) keys.append(sequence);
+    }
+    return keys;
+}
+
 QFrame* Panel(QWidget* parent, QFrame::Shadow shadow) {
     auto* panel = new QFrame(parent);
     panel->setFrameStyle(QFrame::Panel | shadow);
     panel->setLineWidth(1);
     return panel;
 }
-
-// Keeps a drawn outline out of what Save writes: erased on entry, drawn back on every way out.
-class TOutlineLifted {
-public:
-    TOutlineLifted(TOutlineEditor& outline, TBitmap& picture)
-        : outline_(outline), picture_(picture), drawn_(outline.Drawn()) {
-        if (drawn_) outline_.Toggle(picture_);
-    }
-    ~TOutlineLifted() {
-        if (drawn_) outline_.Toggle(picture_);
-    }
-    TOutlineLifted(const TOutlineLifted&) = delete;
-    TOutlineLifted& operator=(const TOutlineLifted&) = delete;
-
-private:
-    TOutlineEditor& outline_;
-    TBitmap& picture_;
-    bool drawn_;
-};
 
 }  // namespace
 
@@ -148,6 +144,11 @@ void TForm_main::CreateComponents() {
     CreateViewKeys();
 
     // The picture area comes after the buttons, whose order stays Open, Save, Correct.
+    CreateCommandKeys();
+    setAcceptDrops(true);
+    // The three buttons and the first link stay whole; the picture area keeps some room.
+    setMinimumSize(lbl1->geometry().right() + 9, 74 + 120 + strip_->sizeHint().height());
+
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn2);
     setTabOrder(BitBtn2, img1);
@@ -161,15 +162,43 @@ void TForm_main::CreateComponents() {
 }
 
 void TForm_main::CreateViewKeys() {
-    const auto key = [this](const QKeySequence& sequence, void (TPictureView::*action)()) {
-        auto* shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, view_, action);
+    const auto key = [this](const QList<QKeySequence>& sequences, void (TPictureView::*action)()) {
+        for (const QKeySequence& sequence : sequences) {
+            connect(new QShortcut(sequence, this), &QShortcut::activated, view_, action);
+        }
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_0), &TPictureView::Fit);
-    key(QKeySequence(Qt::CTRL | Qt::Key_1), &TPictureView::ActualSize);
-    key(QKeySequence::ZoomIn, &TPictureView::ZoomIn);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), &TPictureView::ZoomIn);
-    key(QKeySequence::ZoomOut, &TPictureView::ZoomOut);
+    key({QKeySequence(Qt::CTRL | Qt::Key_0)}, &TPictureView::Fit);
+    key({QKeySequence(Qt::CTRL | Qt::Key_1)}, &TPictureView::ActualSize);
+    key(StandardKeys(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Equal)}), &TPictureView::ZoomIn);
+    key(StandardKeys(QKeySequence::ZoomOut, {}), &TPictureView::ZoomOut);
+}
+
+void TForm_main::CreateCommandKeys() {
+    const auto key = [this](const QList<QKeySequence>& sequences, const std::function<void()>& action) {
+        for (const QKeySequence& sequence : sequences) {
+            connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
+        }
+    };
+    key(StandardKeys(QKeySequence::Open, {}), [this] { BitBtn1->click(); });
+    key(StandardKeys(QKeySequence::Save, {}), [this] { BitBtn3->click(); });
+    key(StandardKeys(QKeySequence::Undo, {}), [this] { Guarded([this] { Undo(); }); });
+    // Both usual redo keys, whatever the desktop's standard is.
+    key(StandardKeys(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}),
+        [this] { Guarded([this] { Redo(); }); });
+    // Enter on a focused button presses it, as Space does.
+    for (QToolButton* button : {BitBtn1, BitBtn2, BitBtn3}) button->installEventFilter(this);
+}
+
+bool TForm_main::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button != nullptr && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm_main::ShowPictureInfo() {
@@ -180,7 +209,15 @@ void TForm_main::ShowPictureInfo() {
 
 void TForm_main::FormCreate() {
     const std::string version = GetFileVersionString(QFile::encodeName(programPath_).toStdString());
-    setWindowTitle(QString::fromUtf8(kTitle) + QString::fromStdString(version));
+    versionTitle_ = QString::fromUtf8(kTitle) + QString::fromStdString(version);
+    UpdateTitle();
+}
+
+void TForm_main::UpdateTitle() {
+    QString title = versionTitle_;
+    if (!fileName_.isEmpty()) title += " - " + fileName_;
+    if (Modified()) title += " *";
+    setWindowTitle(title);
 }
 
 void TForm_main::Guarded(const std::function<void()>& handler) {
@@ -199,44 +236,137 @@ void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOu
 void TForm_main::InstallOpenedPicture(TBitmap picture) {
     img1->SetPicture(std::move(picture));
     outline_.ResetForOpen();
+    history_.Clear();
+    pictureId_ = savedPictureId_ = ++lastPictureId_;
     view_->PictureChanged(true);
     ShowPictureInfo();
+    UpdateTitle();
+}
+
+void TForm_main::Open(const std::string& path) {
+    // Loading either gives the whole new picture or throws, leaving everything as it was.
+    TBitmap picture;
+    RunInBackground(*strip_, [&] { picture = LoadPictureFromFile(path); });
+    fileName_ = QFileInfo(QString::fromStdString(path)).fileName();
+    InstallOpenedPicture(std::move(picture));
+}
+
+void TForm_main::OpenFile(const std::string& path) {
+    Guarded([&] { Open(path); });
 }
 
 void TForm_main::BitBtn1Click() {
     const auto name = desktop_->OpenPictureName(
         this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()));
     if (!name) return;
-    // Loading either gives the whole new picture or throws, leaving everything as it was.
-    InstallOpenedPicture(LoadPictureFromFile(*name));
+    Open(*name);
 }
 
 void TForm_main::BitBtn2Click() {
     const TQuad quad = outline_.State().Quad;
     if (quad.X1 == -1) return;
-    TBitmap& picture = img1->MutablePicture();
-    outline_.ResetForCorrect(picture);
+    TWindowState before = CurrentState();
+    outline_.ResetForCorrect(img1->MutablePicture());
     RepaintOutline();
 
     TBitmap output;
     output.SetPixelFormat(TPixelFormat::pf24bit);
     std::array<TPointF, 4> corners;
     for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = ToPointF(quad.Corner(i + 1));
-    const TSizingResult sizing = StraightenRegion(picture, corners, output, TCornerOrder::Sort, choices_->Options());
+    const TBitmap source = img1->CleanPicture();
+    const TStraightenOptions options = choices_->Options();
+    TSizingResult sizing;
+    RunInBackground(*strip_, [&] { sizing = StraightenRegion(source, corners, output, TCornerOrder::Sort, options); });
+    history_.Record(std::move(before));
+    pictureId_ = ++lastPictureId_;
     img1->SetPicture(std::move(output));
     view_->PictureChanged(false);
     ShowPictureInfo();
+    UpdateTitle();
     choices_->ShowSizing(sizing);
+}
+
+TWindowState TForm_main::CurrentState() const { return {img1->CleanPicture(), outline_.State(), pictureId_}; }
+
+void TForm_main::RestoreState(TWindowState state) {
+    const bool samePicture = state.pictureId == pictureId_;
+    if (samePicture) {
+        // Only the outline changes: take the drawn one out of the picture's pixels.
+        if (outline_.Drawn()) outline_.Toggle(img1->MutablePicture());
+    } else {
+        img1->SetPicture(std::move(state.picture));
+    }
+    outline_.Restore(img1->MutablePicture(), state.outline);
+    pictureId_ = state.pictureId;
+    if (!samePicture) view_->PictureChanged(false);
+    ShowPictureInfo();
+    UpdateTitle();
+}
+
+void TForm_main::Undo() {
+    // Not in the middle of a drag: the step being made is not finished.
+    if (!history_.CanUndo() || img1->Grabber() != nullptr) return;
+    RestoreState(history_.Undo(CurrentState()));
+}
+
+void TForm_main::Redo() {
+    if (!history_.CanRedo() || img1->Grabber() != nullptr) return;
+    RestoreState(history_.Redo(CurrentState()));
 }
 
 void TForm_main::BitBtn3Click() {
     const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes());
     if (!name) return;
-    TOutlineLifted lifted(outline_, img1->MutablePicture());
-    SavePictureToFile(img1->Picture(), *name);
+    // The picture without the outline: its lines are for editing, not part of the result.
+    const TBitmap picture = img1->CleanPicture();
+    const int savedId = pictureId_;
+    std::string written;
+    RunInBackground(*strip_, [&] { written = SavePictureToFile(picture, *name); });
+    savedPictureId_ = savedId;
+    fileName_ = QFileInfo(QString::fromStdString(written)).fileName();
+    UpdateTitle();
+}
+
+bool TForm_main::MayClose() {
+    if (BackgroundWorkRunning()) return false;
+    if (!Modified()) return true;
+    switch (desktop_->AskSaveChanges(this, versionTitle_)) {
+        case TSaveAnswer::Discard: return true;
+        case TSaveAnswer::Cancel: return false;
+        case TSaveAnswer::Save:
+            Guarded([this] { BitBtn3Click(); });
+            return !Modified();  // a cancelled or failed save keeps the window
+    }
+    return false;
+}
+
+void TForm_main::closeEvent(QCloseEvent* event) {
+    if (MayClose()) event->accept();
+    else event->ignore();
+}
+
+void TForm_main::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TForm_main::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        event->acceptProposedAction();
+        // The first file of a drop of several.
+        OpenFile(QFile::encodeName(url.toLocalFile()).toStdString());
+        return;
+    }
 }
 
 void TForm_main::img1MouseDown(int x, int y, const TCornerTest& onCorner) {
+    // The state before the first button of a press: what undo goes back to.
+    if (img1->Grabber() == nullptr) pressState_ = CurrentState();
     outline_.MouseDown(img1->MutablePicture(), x, y, onCorner);
 }
 
@@ -248,11 +378,23 @@ void TForm_main::img1MouseMove(int x, int y, const TCornerTest& onCorner) {
     }
 }
 
-void TForm_main::img1MouseUp(int /*x*/, int /*y*/) { outline_.MouseUp(); }
+void TForm_main::img1MouseUp(int /*x*/, int /*y*/) {
+    outline_.MouseUp();
+    const TOutlineState& now = outline_.State();
+    const TOutlineState& before = pressState_.outline;
+    // A finished drag, a moved corner or a removed outline is a step; a click on a corner is not.
+    const bool finished = !now.QuadDragging && now.ActiveCorner == 0;
+    if (finished && pressState_.pictureId == pictureId_ && (now.Quad != before.Quad || now.QuadShown != before.QuadShown)) {
+        history_.Record(std::move(pressState_));
+        pressState_ = {};
+    }
+}
 
 void TForm_main::NudgeCorner(int corner, int dx, int dy) {
+    TWindowState before = CurrentState();
     const TPoint at = outline_.State().Quad.Corner(corner);
     outline_.MoveCorner(img1->MutablePicture(), corner, at.X + dx, at.Y + dy);
+    history_.Record(std::move(before));
 }
 
 void TForm_main::lbl1Click() { desktop_->OpenAddress(SiteAddress()); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CommandHistory.h"
 #include "app/OutlineEditor.h"
 #include "app/OutlineTool.h"
 
@@ -44,6 +45,16 @@ public:
 
     // Replaces the working picture, sizes the image control to it and forgets the outline.
     void InstallOpenedPicture(TBitmap picture);
+    // Opens a file as Open does after its dialog (a file named at start or dropped); a failure
+    // shows the error box and leaves the window as it was.
+    void OpenFile(const std::string& path);
+
+    // Undo and redo of Correct and of the outline's steps (Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z).
+    void Undo();
+    void Redo();
+    const TCommandHistory& History() const { return history_; }
+    // A corrected picture not saved yet.
+    bool Modified() const { return pictureId_ != savedPictureId_; }
 
     const TOutlineState& Outline() const override { return outline_.State(); }
     const TImageControl& ImageControl() const { return *img1; }
@@ -60,7 +71,22 @@ private:
     void Guarded(const std::function<void()>& handler);
     void RepaintOutline();
     void CreateViewKeys();
+    void CreateCommandKeys();
     void ShowPictureInfo();
+    void UpdateTitle();
+    TWindowState CurrentState() const;
+    void RestoreState(TWindowState state);
+    void Open(const std::string& path);
+    // Asks about an unsaved corrected picture; false when the window should stay.
+    bool MayClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
 
     // TOutlineHost: the outline tool's way to the handlers.
     void OutlinePress(int x, int y, const TCornerTest& onCorner) override { img1MouseDown(x, y, onCorner); }
@@ -71,6 +97,13 @@ private:
     QString programPath_;
     std::unique_ptr<TDesktop> desktop_;
     TOutlineEditor outline_;
+    TCommandHistory history_;
+    TWindowState pressState_;       // before the press that may start an outline step
+    int pictureId_ = 0;             // changes with each corrected picture
+    int savedPictureId_ = 0;        // the picture last opened or saved
+    int lastPictureId_ = 0;
+    QString versionTitle_;          // the title without the file's name
+    QString fileName_;              // the file's name shown in the title
 
     QToolButton* BitBtn1 = nullptr;
     QToolButton* BitBtn2 = nullptr;

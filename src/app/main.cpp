@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/Artwork.h"
 #include "app/Desktop.h"
+#include "app/QtTranslation.h"
 #include "app/Unit_main.h"
 
 namespace {
@@ -44,7 +46,13 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     application.setWindowIcon(imgrectify::ProgramIcon());
+    imgrectify::InstallQtTranslation(application);
     imgrectify::TForm_main Form_main(QApplication::applicationFilePath(), imgrectify::MakeQtDesktop());
     ShowMaximized(Form_main);
+    // "imgrectify FILE" opens FILE once the window is up, as Open would.
+    if (argc > 1) {
+        const std::string path = argv[1];
+        QTimer::singleShot(0, &Form_main, [&Form_main, path] { Form_main.OpenFile(path); });
+    }
     return application.exec();
 }

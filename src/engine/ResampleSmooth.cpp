@@ -37,6 +37,11 @@ inline void StoreChannels(uint8_t* out, TFloat4 v) {
     for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(std::clamp(v[k] + 0.5f, 0.0f, 255.0f));
 }
 
+// Result pixels whose footprint stretches the kernel by less than this take it unstretched: a
+// footprint 5% wider changes little in what aliases (the kernel's response at the result's Nyquist
+// frequency moves by a few per cent), but the stretched footprint costs a two-dimensional sum.
+constexpr double kStretchFrom = 1.05;
+
 // Fractions of a pixel the separable weights are tabulated at.
 constexpr int kPhases = 256;
 // Steps per source pixel of the stretched kernel's table.
@@ -139,13 +144,14 @@ public:
                 StoreChannels(out, kWhiteChannels);
                 continue;
             }
+            const double inverse = 1 / w;
             TFootprint f;
-            f.x = (m_.a * u + m_.b * v + m_.c) / w;
-            f.y = (m_.d * u + m_.e * v + m_.f) / w;
-            f.j11 = (m_.a - m_.g * f.x) / w;
-            f.j12 = (m_.b - m_.h * f.x) / w;
-            f.j21 = (m_.d - m_.g * f.y) / w;
-            f.j22 = (m_.e - m_.h * f.y) / w;
+            f.x = (m_.a * u + m_.b * v + m_.c) * inverse;
+            f.y = (m_.d * u + m_.e * v + m_.f) * inverse;
+            f.j11 = (m_.a - m_.g * f.x) * inverse;
+            f.j12 = (m_.b - m_.h * f.x) * inverse;
+            f.j21 = (m_.d - m_.g * f.y) * inverse;
+            f.j22 = (m_.e - m_.h * f.y) * inverse;
             StoreChannels(out, Sample(f));
         }
     }
@@ -161,7 +167,7 @@ private:
     TFloat4 Sample(const TFootprint& f) const {
         if (!(std::abs(f.x) < 1e9 && std::abs(f.y) < 1e9)) return kWhiteChannels;
         double p, q, r;
-        if (LargestScaleSquared(f, p, q, r) <= 1.0) return Separable(f.x - 0.5, f.y - 0.5);
+        if (LargestScaleSquared(f, p, q, r) <= kStretchFrom * kStretchFrom) return Separable(f.x - 0.5, f.y - 0.5);
         return Stretched(f, p, q, r);
     }
 

@@ -29,6 +29,14 @@ std::optional<std::string> TFakeDesktop::SavePictureName(QWidget*, const QList<T
     return NextAnswer(record_->saveAnswers);
 }
 
+TSaveAnswer TFakeDesktop::AskSaveChanges(QWidget*, const QString&) {
+    ++record_->saveChangesAsked;
+    if (record_->saveChangesAnswers.empty()) return TSaveAnswer::Cancel;
+    const TSaveAnswer answer = record_->saveChangesAnswers.front();
+    record_->saveChangesAnswers.erase(record_->saveChangesAnswers.begin());
+    return answer;
+}
+
 void TFakeDesktop::ShowError(QWidget*, const QString& caption, const QString& message) {
     record_->errorCaptions << caption;
     record_->errors << message;

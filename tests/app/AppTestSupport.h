@@ -24,6 +24,8 @@ public:
         QList<TFileType> openTypes, saveTypes;
         QStringList errorCaptions, errors;
         std::vector<std::string> addresses;
+        std::vector<TSaveAnswer> saveChangesAnswers;  // nothing queued: Cancel
+        int saveChangesAsked = 0;
     };
 
     explicit TFakeDesktop(std::shared_ptr<TRecord> record) : record_(std::move(record)) {}
@@ -32,6 +34,7 @@ public:
     std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>& types) override;
     void ShowError(QWidget*, const QString& caption, const QString& message) override;
     void OpenAddress(const std::string& address) override { record_->addresses.push_back(address); }
+    TSaveAnswer AskSaveChanges(QWidget*, const QString&) override;
 
 private:
     std::shared_ptr<TRecord> record_;

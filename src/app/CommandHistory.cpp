@@ -1,0 +1,51 @@
+#include "app/CommandHistory.h"
+
+#include <set>
+#include <utility>
+
+namespace imgrectify {
+
+void TCommandHistory::Record(TWindowState before) {
+    undo_.push_back(std::move(before));
+    redo_.clear();
+    Trim();
+}
+
+TWindowState TCommandHistory::Undo(TWindowState current) {
+    TWindowState back = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back(std::move(current));
+    return back;
+}
+
+TWindowState TCommandHistory::Redo(TWindowState current) {
+    TWindowState forward = std::move(redo_.back());
+    redo_.pop_back();
+    undo_.push_back(std::move(current));
+    Trim();
+    return forward;
+}
+
+void TCommandHistory::Clear() {
+    undo_.clear();
+    redo_.clear();
+}
+
+size_t TCommandHistory::Bytes() const {
+    std::set<const uint8_t*> seen;
+    size_t bytes = 0;
+    for (const auto* states : {&undo_, &redo_}) {
+        for (const TWindowState& s : *states) {
+            if (s.picture.Empty() || !seen.insert(s.picture.ConstBits()).second) continue;
+            bytes += s.picture.ByteCount();
+        }
+    }
+    return bytes;
+}
+
+void TCommandHistory::Trim() {
+    // One step always stays, so the last Correct of even a huge picture can be undone.
+    while (undo_.size() > 1 && (undo_.size() > maxSteps_ || Bytes() > maxBytes_)) undo_.pop_front();
+}
+
+}  // namespace imgrectify
