@@ -1,13 +1,21 @@
 #include "app/ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "ork/ErrorBoxText.h"
+#include "ork/Messages.h"
 
 namespace imgrectify {
 
 QString MessageWithFullStop(const std::string& message) {
     return QString::fromStdString(ErrorBoxText(message));
+}
+
+QString ErrorBoxMessage(const std::exception_ptr& failure) {
+    const TFailureMessage shown = FailureMessage(failure);
+    const QString text = QCoreApplication::translate(kMessageContext, MessageSource(shown.message));
+    return MessageWithFullStop(FillMessage(text.toStdString(), shown.values));
 }
 
 QString ErrorBoxCaption(const QString& programPath) {

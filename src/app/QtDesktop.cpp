@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,11 +46,15 @@ public:
     }
 
     TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption) override {
-        QMessageBox box(QMessageBox::Question, caption, QString::fromUtf8("矫正后的图片还没有保存。要保存吗？"),
+        QMessageBox box(QMessageBox::Question, caption,
+                        QCoreApplication::translate("imgrectify::QtDesktop", "矫正后的图片还没有保存。要保存吗？"),
                         QMessageBox::NoButton, parent);
-        QPushButton* save = box.addButton(QString::fromUtf8("保存"), QMessageBox::AcceptRole);
-        QPushButton* discard = box.addButton(QString::fromUtf8("不保存"), QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+        QPushButton* save =
+            box.addButton(QCoreApplication::translate("imgrectify::QtDesktop", "保存"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QCoreApplication::translate("imgrectify::QtDesktop", "不保存"),
+                                             QMessageBox::DestructiveRole);
+        QPushButton* cancel =
+            box.addButton(QCoreApplication::translate("imgrectify::QtDesktop", "取消"), QMessageBox::RejectRole);
         box.setDefaultButton(save);
         box.setEscapeButton(cancel);
         box.exec();

@@ -37,11 +37,9 @@ namespace imgrectify {
 
 namespace {
 
-constexpr char kTitle[] = "星禾图像矫正工具 版本";
-
-QToolButton* CommandButton(QWidget* parent, const char* caption, const QPixmap& glyph, int left) {
+QToolButton* CommandButton(QWidget* parent, const QString& caption, const QPixmap& glyph, int left) {
     auto* button = new QToolButton(parent);
-    button->setText(QString::fromUtf8(caption));
+    button->setText(caption);
     button->setIcon(QIcon(glyph));
     button->setIconSize(QSize(16, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -83,7 +81,7 @@ void TForm_main::CreateComponents() {
     font.setPixelSize(16);
     setFont(font);
     setWindowIcon(ProgramIcon());
-    setWindowTitle(QString::fromUtf8("星禾图像矫正工具"));
+    setWindowTitle(tr("星禾图像矫正工具"));
     resize(792, 352);
 
     auto* client = new QWidget(this);
@@ -95,13 +93,13 @@ void TForm_main::CreateComponents() {
     QFrame* Panel1 = Panel(client, QFrame::Raised);
     Panel1->setFixedHeight(74);
     layout->addWidget(Panel1);
-    lbl1 = new TLinkLabel(QString::fromUtf8("到星禾软件工作室下载更多免费软件") + SiteHost, Panel1);
+    lbl1 = new TLinkLabel(tr("到星禾软件工作室下载更多免费软件") + SiteHost, Panel1);
     lbl1->move(472, 9);
-    lbl2 = new TLinkLabel(QString::fromUtf8("联系作者定制自己需要的软件QQ：") + ContactNumber, Panel1);
+    lbl2 = new TLinkLabel(tr("联系作者定制自己需要的软件QQ：") + ContactNumber, Panel1);
     lbl2->move(472, 41);
-    BitBtn1 = CommandButton(Panel1, "打开", OpenGlyph(), 22);
-    BitBtn2 = CommandButton(Panel1, "矫正", CorrectGlyph(), 136);
-    BitBtn3 = CommandButton(Panel1, "保存", SaveGlyph(), 250);
+    BitBtn1 = CommandButton(Panel1, tr("打开"), OpenGlyph(), 22);
+    BitBtn2 = CommandButton(Panel1, tr("矫正"), CorrectGlyph(), 136);
+    BitBtn3 = CommandButton(Panel1, tr("保存"), SaveGlyph(), 250);
 
     QFrame* Panel2 = Panel(client, QFrame::Sunken);
     layout->addWidget(Panel2, 1);
@@ -209,7 +207,7 @@ void TForm_main::ShowPictureInfo() {
 
 void TForm_main::FormCreate() {
     const std::string version = GetFileVersionString(QFile::encodeName(programPath_).toStdString());
-    versionTitle_ = QString::fromUtf8(kTitle) + QString::fromStdString(version);
+    versionTitle_ = tr("星禾图像矫正工具 版本") + QString::fromStdString(version);
     UpdateTitle();
 }
 
@@ -223,10 +221,8 @@ void TForm_main::UpdateTitle() {
 void TForm_main::Guarded(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const std::bad_alloc&) {
-        desktop_->ShowError(this, ErrorBoxCaption(programPath_), MessageWithFullStop("Out of memory"));
-    } catch (const std::exception& error) {
-        desktop_->ShowError(this, ErrorBoxCaption(programPath_), MessageWithFullStop(error.what()));
+    } catch (const std::exception&) {
+        desktop_->ShowError(this, ErrorBoxCaption(programPath_), ErrorBoxMessage(std::current_exception()));
     }
     RepaintOutline();
 }

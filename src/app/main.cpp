@@ -1,5 +1,7 @@
 // imgrectify: straightens a perspective-distorted region of a picture.
 #include <QApplication>
+#include <QFile>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -8,7 +10,8 @@
 
 #include "app/Artwork.h"
 #include "app/Desktop.h"
-#include "app/QtTranslation.h"
+#include "app/Language.h"
+#include "app/StartOptions.h"
 #include "app/Unit_main.h"
 
 namespace {
@@ -36,22 +39,51 @@ void ShowMaximized(QWidget& window) {
     });
 }
 
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int k = 1; k < argc; ++k) arguments << QString::fromLocal8Bit(argv[k]);
+    return arguments;
+}
+
+// --help and --version answer at once, also without a display; true when one was asked.
+bool AnsweredAtOnce(const imgrectify::TStartOptions& options) {
+    if (options.help) std::fputs(imgrectify::StartUsageText(), stdout);
+    else if (options.version) std::puts("imgrectify " IMGRECTIFY_VERSION);
+    return options.help || options.version;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    try {
+        // Qt's own options (-platform, -style ...) are unknown here; they are parsed below, after
+        // QApplication has taken them.
+        if (AnsweredAtOnce(imgrectify::ParseStartOptions(Arguments(argc, argv)))) return 0;
+    } catch (const imgrectify::EStartOptionError&) {
+    }
     if (!DisplayAvailable()) {
         std::fputs("imgrectify: no display found; start it under one, e.g. xvfb-run -a imgrectify, "
                    "or straighten pictures with imgrectify-cli --help\n", stderr);
         return 1;
     }
     QApplication application(argc, argv);
+    imgrectify::TStartOptions options;
+    try {
+        options = imgrectify::ParseStartOptions(QApplication::arguments().mid(1));
+    } catch (const imgrectify::EStartOptionError& e) {
+        std::fprintf(stderr, "imgrectify: %s\n%s", e.what(), imgrectify::StartUsageText());
+        return 2;
+    }
+    if (AnsweredAtOnce(options)) return 0;
+    imgrectify::InstallTranslations(
+        application, options.language.value_or(imgrectify::PreferredLanguage(QLocale::system().uiLanguages())));
+    QGuiApplication::setDesktopFileName(QStringLiteral(IMGRECTIFY_APP_ID));
     application.setWindowIcon(imgrectify::ProgramIcon());
-    imgrectify::InstallQtTranslation(application);
     imgrectify::TForm_main Form_main(QApplication::applicationFilePath(), imgrectify::MakeQtDesktop());
     ShowMaximized(Form_main);
     // "imgrectify FILE" opens FILE once the window is up, as Open would.
-    if (argc > 1) {
-        const std::string path = argv[1];
+    if (options.file) {
+        const std::string path = QFile::encodeName(*options.file).toStdString();
         QTimer::singleShot(0, &Form_main, [&Form_main, path] { Form_main.OpenFile(path); });
     }
     return application.exec();

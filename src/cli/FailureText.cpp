@@ -1,19 +1,12 @@
 #include "cli/FailureText.h"
 
-#include <new>
+#include "ork/Messages.h"
 
 namespace imgrectify {
 
 std::string FailureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return ErrorBoxText("Out of memory");
-    } catch (const std::exception& e) {
-        return ErrorBoxText(e.what());
-    } catch (...) {
-        return ErrorBoxText("Unknown error");
-    }
+    const TFailureMessage shown = FailureMessage(failure);
+    return ErrorBoxText(MessageText(shown.message, shown.values));
 }
 
 }  // namespace imgrectify

@@ -14,6 +14,6 @@ void StraightenQuadRecord(const TBitmap& source, TQuadRecord& record, TCornerOrd
     if (record.Output->Empty()) ThrowNoArea();
 }
 
-void ThrowNoArea() { throw Error("所选区域没有面积，无法矫正"); }
+void ThrowNoArea() { throw Error(TMessage::NoAreaToCorrect); }
 
 }  // namespace imgrectify

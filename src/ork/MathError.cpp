@@ -2,15 +2,19 @@
 
 namespace imgrectify {
 
-const char* MathErrorText(TMathErrorKind kind) {
+namespace {
+
+TMessage MathErrorMessage(TMathErrorKind kind) {
     switch (kind) {
-        case TMathErrorKind::DivisionByZero: return "Floating point division by zero";
-        case TMathErrorKind::InvalidOperation: return "Invalid floating point operation";
-        case TMathErrorKind::Overflow: return "Floating point overflow";
+        case TMathErrorKind::DivisionByZero: return TMessage::DivisionByZero;
+        case TMathErrorKind::InvalidOperation: return TMessage::InvalidOperation;
+        case TMathErrorKind::Overflow: return TMessage::Overflow;
     }
-    return "Invalid floating point operation";
+    return TMessage::InvalidOperation;
 }
 
-EMathError::EMathError(TMathErrorKind kind) : Error(MathErrorText(kind)), kind_(kind) {}
+}  // namespace
+
+EMathError::EMathError(TMathErrorKind kind) : Error(MathErrorMessage(kind)), kind_(kind) {}
 
 }  // namespace imgrectify

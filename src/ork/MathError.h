@@ -15,6 +15,4 @@ private:
     TMathErrorKind kind_;
 };
 
-const char* MathErrorText(TMathErrorKind kind);
-
 }  // namespace imgrectify

@@ -213,7 +213,7 @@ void NamingTheFile(const std::string& fileName, Step&& step) {
         step();
     } catch (const TSaveFailure& failure) {
         const std::string reason = failure.text ? failure.text : SystemErrorText(failure.error);
-        throw Error(FormatText("Cannot create file \"%s\". %s", fileName.c_str(), reason.c_str()));
+        throw Error(TMessage::CannotCreateFile, {fileName, reason});
     }
 }
 

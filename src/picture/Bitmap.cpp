@@ -6,7 +6,6 @@
 
 #include "ork/ByteOrder.h"
 #include "ork/Error.h"
-#include "ork/Format.h"
 #include "picture/PictureMemory.h"
 
 namespace imgrectify {
@@ -56,8 +55,7 @@ TColorMasks DefaultMasks(TPixelFormat format) {
 
 void CheckPictureSize(int64_t width, int64_t height) {
     if (width < 0 || height < 0 || width * height > kMaxPixelCount) {
-        throw Error(FormatText("Picture is too large (%lld x %lld)", static_cast<long long>(width),
-                               static_cast<long long>(height)));
+        throw Error(TMessage::PictureTooLarge, {std::to_string(width), std::to_string(height)});
     }
     AdmitPictureMemory(width, height);
 }

@@ -10,7 +10,7 @@
 namespace imgrectify {
 namespace {
 
-constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
+constexpr TMessage kBitmapNotValid = TMessage::BitmapNotValid;
 
 bool IsRunLength(uint32_t compression) {
     return compression == dib::biRle8 || compression == dib::biRle4;

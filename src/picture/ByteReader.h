@@ -13,11 +13,11 @@ namespace imgrectify {
 
 class TByteReader {
 public:
-    TByteReader(TFileBytes bytes, const char* damagedMessage)
+    TByteReader(TFileBytes bytes, TMessage damagedMessage)
         : bytes_(bytes), damagedMessage_(damagedMessage) {}
 
     [[noreturn]] void Fail() const { throw Error(damagedMessage_); }
-    const char* DamagedMessage() const { return damagedMessage_; }
+    TMessage DamagedMessage() const { return damagedMessage_; }
     void Require(bool condition) const {
         if (!condition) Fail();
     }
@@ -60,7 +60,7 @@ private:
     }
 
     TFileBytes bytes_;
-    const char* damagedMessage_;
+    TMessage damagedMessage_;
     uint64_t position_ = 0;
 };
 

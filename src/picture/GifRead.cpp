@@ -16,7 +16,7 @@ namespace imgrectify {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& reason) {
-    throw Error("GIF image is not valid (" + reason + ")");
+    throw Error(TMessage::GifNotValid, {reason});
 }
 
 std::string ReasonOf(int giflibError) {

@@ -13,7 +13,7 @@
 namespace imgrectify {
 namespace {
 
-constexpr const char* kIconNotValid = "Icon image is not valid";
+constexpr TMessage kIconNotValid = TMessage::IconNotValid;
 constexpr uint16_t kIconType = 1;
 constexpr uint16_t kCursorType = 2;
 constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

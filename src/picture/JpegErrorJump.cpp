@@ -1,7 +1,6 @@
 #include "picture/JpegErrorJump.h"
 
 #include "ork/Error.h"
-#include "ork/Format.h"
 
 namespace imgrectify {
 namespace {
@@ -24,6 +23,6 @@ jpeg_error_mgr* InstallJpegErrorJump(TJpegErrorJump& errors) {
     return manager;
 }
 
-void ThrowJpegError(int messageCode) { throw Error(FormatText("JPEG error #%d", messageCode)); }
+void ThrowJpegError(int messageCode) { throw Error(TMessage::JpegError, {std::to_string(messageCode)}); }
 
 }  // namespace imgrectify

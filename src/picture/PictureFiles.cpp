@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "ork/Error.h"
-#include "ork/Format.h"
 #include "picture/AtomicFile.h"
 #include "picture/Codecs.h"
 #include "picture/FormatRegistry.h"
@@ -23,7 +22,7 @@ TBitmap DecodeAs(TGraphicClass graphicClass, TFileBytes file) {
         case TGraphicClass::TMetafile: break;
     }
     // A metafile is a list of drawing commands, which never becomes a bitmap.
-    throw Error("Cannot assign a TMetafile to a TBitmap");
+    throw Error(TMessage::MetafileIsNoBitmap);
 }
 
 std::vector<uint8_t> Encode(TSaveFormat format, const TBitmap& picture) {
@@ -42,7 +41,7 @@ TBitmap LoadPictureFromFile(const std::string& path) {
     const TFileFormatRegistry registry = TFileFormatRegistry::Standard();
     const TFileFormat* format = registry.Find(extension);
     if (format == nullptr) {
-        throw Error(FormatText("Unknown picture file extension (.%s)", extension.c_str()));
+        throw Error(TMessage::UnknownExtension, {extension});
     }
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
     return DecodeAs(format->graphicClass, bytes);
@@ -58,7 +57,7 @@ TSaveTarget ChooseSaveTarget(const std::string& name) {
 }
 
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name) {
-    if (picture.Empty()) throw Error("没有可保存的图像");
+    if (picture.Empty()) throw Error(TMessage::NothingToSave);
     CheckSaveName(name);
     const TSaveTarget target = ChooseSaveTarget(name);
     // Encoding comes first: an encoder that fails leaves the old file as it was.

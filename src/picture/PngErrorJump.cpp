@@ -17,7 +17,7 @@ void PngErrorJump(png_structp png, png_const_charp text) {
 void PngDropWarning(png_structp, png_const_charp) {}
 
 void ThrowPngError(const TPngErrors& errors, TPngDescribe describe) {
-    throw Error(describe(errors));
+    throw describe(errors);
 }
 
 }  // namespace imgrectify

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "ork/Error.h"
+
 namespace imgrectify {
 
 struct TPngErrors {
@@ -21,7 +23,7 @@ struct TPngErrors {
 void PngErrorJump(png_structp png, png_const_charp text);
 void PngDropWarning(png_structp png, png_const_charp text);
 
-using TPngDescribe = std::string (*)(const TPngErrors& errors);
+using TPngDescribe = Error (*)(const TPngErrors& errors);
 
 [[noreturn]] void ThrowPngError(const TPngErrors& errors, TPngDescribe describe);
 

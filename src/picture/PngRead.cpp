@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ork/Error.h"
-#include "ork/Format.h"
 #include "picture/Codecs.h"
 #include "picture/PngErrorJump.h"
 
@@ -32,19 +31,16 @@ struct TPngReadErrors {
     bool beyondLimit = false;
 };
 
-std::string Because(const std::string& reason) {
-    return "This \"Portable Network Graphics\" image is not valid because " + reason;
-}
+Error Because(const std::string& reason) { return Error(TMessage::PngNotValid, {reason}); }
 
 bool Mentions(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
 
-std::string DescribeReadError(const TPngErrors& errors) {
+Error DescribeReadError(const TPngErrors& errors) {
     const char* text = errors.text;
     const auto& read = reinterpret_cast<const TPngReadErrors&>(errors);
     if (read.beyondLimit) {
-        return FormatText("Picture is too large (%lld x %lld)",
-                          static_cast<long long>(read.declaredWidth),
-                          static_cast<long long>(read.declaredHeight));
+        return Error(TMessage::PictureTooLarge,
+                     {std::to_string(read.declaredWidth), std::to_string(read.declaredHeight)});
     }
     if (Mentions(text, "CRC")) return Because("it contains invalid pieces of data (crc error)");
     if (errors.endOfData) return Because("the file ends before the image is complete");
@@ -171,7 +167,7 @@ void CheckDataCanHoldPixels(const THeader& header, const TMemorySource& source) 
                                static_cast<uint64_t>(ChannelsOf(header.colorType) * header.bitDepth);
     const uint64_t remaining = source.file.size() - source.position;
     if (pixelBits / 8 > remaining * kDeflateMaxRatio) {
-        throw Error(Because("the file ends before the image is complete"));
+        throw Because("the file ends before the image is complete");
     }
 }
 
@@ -231,7 +227,7 @@ std::vector<TRGBQuad> PaletteOf(TPngDecoder& decoder, const THeader& header) {
 
 void ReadRows(TPngDecoder& decoder, TBitmap& picture) {
     const size_t rowBytes = png_get_rowbytes(decoder.png, decoder.info);
-    if (rowBytes > picture.Stride()) throw Error(Because("its rows do not match its header"));
+    if (rowBytes > picture.Stride()) throw Because("its rows do not match its header");
     std::vector<png_bytep> rows(static_cast<size_t>(picture.Height()));
     uint8_t* const bits = picture.Bits();
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = bits + picture.Stride() * y;
@@ -297,7 +293,7 @@ TBitmap ReadPng(TFileBytes file) {
     if (format == TPixelFormat::pf4bit && header.bitDepth == 2) WidenTwoBitRows(picture);
     if (IsPaletteFormat(format)) {
         if (header.colorType == PNG_COLOR_TYPE_PALETTE && LargestIndex(picture) >= header.paletteSize) {
-            throw Error(Because("a pixel refers to a colour its palette does not hold"));
+            throw Because("a pixel refers to a colour its palette does not hold");
         }
         picture.SetPalette(PaletteOf(decoder, header));
     }

@@ -23,10 +23,7 @@ constexpr int kMemoryLevel = 8;
 constexpr size_t kIdatSize = 65535;
 constexpr size_t kSignatureSize = 8;
 
-std::string DescribeWriteError(const TPngErrors& errors) {
-    return std::string("The \"Portable Network Graphics\" image could not be written (") +
-           errors.text + ")";
-}
+Error DescribeWriteError(const TPngErrors& errors) { return Error(TMessage::PngNotWritten, {errors.text}); }
 
 void WriteToVector(png_structp png, png_bytep data, size_t length) {
     auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));

@@ -14,7 +14,7 @@ namespace imgrectify {
 namespace {
 
 [[noreturn]] void Refuse(const char* reason) {
-    throw Error(std::string("TIFF image is not valid (") + reason + ")");
+    throw Error(TMessage::TiffNotValid, {reason});
 }
 
 TTiffHandle OpenInMemory(TTiffSource& source) {

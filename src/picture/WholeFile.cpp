@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include "ork/Error.h"
-#include "ork/Format.h"
 #include "picture/SystemFile.h"
 
 namespace imgrectify {
 namespace {
 
 [[noreturn]] void FailOpen(const std::string& path, int error) {
-    throw Error(FormatText("Cannot open file \"%s\". %s", path.c_str(), SystemErrorText(error).c_str()));
+    throw Error(TMessage::CannotOpenFile, {path, SystemErrorText(error)});
 }
 
 // Opens without blocking, so that a name of a FIFO or device fails instead of waiting.

@@ -1,0 +1,133 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Messages</name>
+    <message>
+        <source>所选区域没有面积，无法矫正</source>
+        <translation>The outlined region has no area, so it cannot be corrected</translation>
+    </message>
+    <message>
+        <source>没有可保存的图像</source>
+        <translation>There is no picture to save</translation>
+    </message>
+    <message>
+        <source>Picture is too large (%1 x %2)</source>
+        <translation>Picture is too large (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Unknown picture file extension (.%1)</source>
+        <translation>Unknown picture file extension (.%1)</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Cannot open file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot assign a TMetafile to a TBitmap</source>
+        <translation>Cannot assign a TMetafile to a TBitmap</translation>
+    </message>
+    <message>
+        <source>Bitmap image is not valid</source>
+        <translation>Bitmap image is not valid</translation>
+    </message>
+    <message>
+        <source>Icon image is not valid</source>
+        <translation>Icon image is not valid</translation>
+    </message>
+    <message>
+        <source>This &quot;Portable Network Graphics&quot; image is not valid because %1</source>
+        <translation>This &quot;Portable Network Graphics&quot; image is not valid because %1</translation>
+    </message>
+    <message>
+        <source>The &quot;Portable Network Graphics&quot; image could not be written (%1)</source>
+        <translation>The &quot;Portable Network Graphics&quot; image could not be written (%1)</translation>
+    </message>
+    <message>
+        <source>JPEG error #%1</source>
+        <translation>JPEG error #%1</translation>
+    </message>
+    <message>
+        <source>GIF image is not valid (%1)</source>
+        <translation>GIF image is not valid (%1)</translation>
+    </message>
+    <message>
+        <source>TIFF image is not valid (%1)</source>
+        <translation>TIFF image is not valid (%1)</translation>
+    </message>
+    <message>
+        <source>Floating point division by zero</source>
+        <translation>Floating point division by zero</translation>
+    </message>
+    <message>
+        <source>Invalid floating point operation</source>
+        <translation>Invalid floating point operation</translation>
+    </message>
+    <message>
+        <source>Floating point overflow</source>
+        <translation>Floating point overflow</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>imgrectify::QtDesktop</name>
+    <message>
+        <source>矫正后的图片还没有保存。要保存吗？</source>
+        <translation>The corrected picture has not been saved. Save it?</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don't Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>imgrectify::TForm_main</name>
+    <message>
+        <source>星禾图像矫正工具</source>
+        <translation>Xinghe Picture Straightener</translation>
+    </message>
+    <message>
+        <source>到星禾软件工作室下载更多免费软件</source>
+        <translation>More free software from Xinghe Software Studio at </translation>
+    </message>
+    <message>
+        <source>联系作者定制自己需要的软件QQ：</source>
+        <translation>Ask the author for software made to your needs, QQ: </translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>矫正</source>
+        <translation>Correct</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>星禾图像矫正工具 版本</source>
+        <translation>Xinghe Picture Straightener version </translation>
+    </message>
+</context>
+</TS>
