@@ -1,8 +1,12 @@
-// Times RectifyQuad on a 24-megapixel-class photo and, when OpenCV is present, the peer
-// cv::warpPerspective (nearest neighbour) on the same picture, corners and output size.
-// Ends with two lines scripts read: "ratio 1-thread R1" and "ratio 2-threads R2", each our
-// median time divided by OpenCV's median in the same run.
+// Times RectifyQuad on a 12-megapixel photo and, when OpenCV is present, the peer
+// cv::warpPerspective (nearest neighbour) on the same picture, corners and output size; likewise
+// the cubic and Lanczos filters against INTER_CUBIC and INTER_LANCZOS4.
+// Ends with lines scripts read: "ratio 1-thread R1", "ratio 2-threads R2", "ratio cubic-1-thread R",
+// ..., each our median time divided by OpenCV's median in the same run. Plain text when the output
+// is not a terminal.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +17,9 @@
 
 #include "SyntheticPhoto.h"
 #include "engine/Mapping.h"
+#include "engine/Homography.h"
 #include "engine/RectifyQuad.h"
+#include "engine/StraightenRegion.h"
 #include "picture/Bitmap.h"
 
 #ifdef IMGRECTIFY_HAVE_OPENCV
@@ -60,7 +66,39 @@ void BM_RectifyQuadNewOutput(benchmark::State& state, int threads) {
     state.SetItemsProcessed(state.iterations() * kOutputWidth * kOutputHeight);
 }
 
+const std::array<TPointF, 4> kCorners{ToPointF(kP1), ToPointF(kP2), ToPointF(kP3), ToPointF(kP4)};
+
+TStraightenOptions SmoothOptions(TResampleFilter filter) {
+    TStraightenOptions options;
+    options.filter = filter;
+    options.sizing.mode = TAspectMode::Size;
+    options.sizing.width = kOutputWidth;
+    options.sizing.height = kOutputHeight;
+    return options;
+}
+
+void BM_Smooth(benchmark::State& state, TResampleFilter filter, int threads) {
+    const TBitmap& source = Source();
+    const TStraightenOptions options = SmoothOptions(filter);
+    TBitmap output;
+    for (auto _ : state) {
+        StraightenRegion(source, kCorners, output, TCornerOrder::Keep, options, threads);
+        benchmark::DoNotOptimize(output.ConstBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kOutputWidth * kOutputHeight);
+}
+
 #ifdef IMGRECTIFY_HAVE_OPENCV
+// The smooth filters' mapping in OpenCV's convention, where pixel centres sit on integers: the
+// output-to-source map between pixel corners, shifted by half a pixel on both sides.
+cv::Mat SmoothOutputToSourceMatrix() {
+    const THomography h = RectangleToQuad(kCorners, kOutputWidth, kOutputHeight);
+    const cv::Mat map = (cv::Mat_<double>(3, 3) << h.a, h.b, h.c, h.d, h.e, h.f, h.g, h.h, 1.0);
+    const cv::Mat toCorners = (cv::Mat_<double>(3, 3) << 1, 0, 0.5, 0, 1, 0.5, 0, 0, 1);
+    const cv::Mat toCentres = (cv::Mat_<double>(3, 3) << 1, 0, -0.5, 0, 1, -0.5, 0, 0, 1);
+    return toCentres * map * toCorners;
+}
+
 // Our mapping carries a source point to an output position; OpenCV gets its inverse, the
 // output-to-source map, so that output pixel (i, j) samples where RectifyQuad's pixel (i, j) does.
 cv::Mat OutputToSourceMatrix() {
@@ -70,17 +108,17 @@ cv::Mat OutputToSourceMatrix() {
     return forward.inv(cv::DECOMP_LU);
 }
 
-void BM_OpenCV(benchmark::State& state, int threads) {
+void BM_OpenCV(benchmark::State& state, int interpolation, int threads) {
     const TBitmap& source = Source();
     const cv::Mat src(source.Height(), source.Width(), CV_8UC3, const_cast<uint8_t*>(source.ConstBits()),
                       source.Stride());
-    const cv::Mat inverse = OutputToSourceMatrix();
+    const cv::Mat inverse = interpolation == cv::INTER_NEAREST ? OutputToSourceMatrix() : SmoothOutputToSourceMatrix();
     cv::Mat dst;
     const int previous = cv::getNumThreads();
     cv::setNumThreads(threads);
     for (auto _ : state) {
         cv::warpPerspective(src, dst, inverse, cv::Size(kOutputWidth, kOutputHeight),
-                            cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                            interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
                             cv::Scalar(255, 255, 255));
         benchmark::DoNotOptimize(dst.data);
     }
@@ -93,6 +131,7 @@ void BM_OpenCV(benchmark::State& state, int threads) {
 // run's time when there are no repetitions).
 class MedianKeeper : public benchmark::ConsoleReporter {
 public:
+    MedianKeeper() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -112,11 +151,24 @@ private:
     std::map<std::string, double> singles_;
 };
 
-void PrintRatio(const MedianKeeper& keeper, const char* label, int threads) {
-    const std::string ours = "imgrectify/threads:" + std::to_string(threads);
-    const std::string peer = "opencv/threads:" + std::to_string(threads);
+// The benchmarks of one comparison: ours and the peer's, by name prefix, and the ratio's label.
+struct TComparison {
+    const char* ours;
+    const char* peer;
+    const char* label;
+};
+constexpr TComparison kComparisons[] = {
+    {"imgrectify", "opencv", ""},
+    {"imgrectify-cubic", "opencv-cubic", "cubic-"},
+    {"imgrectify-lanczos", "opencv-lanczos", "lanczos-"},
+};
+
+void PrintRatio(const MedianKeeper& keeper, const TComparison& comparison, int threads) {
+    const std::string suffix = "/threads:" + std::to_string(threads);
+    const std::string ours = comparison.ours + suffix, peer = comparison.peer + suffix;
     if (!keeper.Has(ours) || !keeper.Has(peer)) return;
-    std::printf("ratio %s %.3f\n", label, keeper.Median(ours) / keeper.Median(peer));
+    std::printf("ratio %s%s %.3f\n", comparison.label, threads == 1 ? "1-thread" : "2-threads",
+                keeper.Median(ours) / keeper.Median(peer));
 }
 
 }  // namespace
@@ -149,17 +201,25 @@ int main(int argc, char** argv) {
                                      BM_RectifyQuadNewOutput, threads)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        const std::string suffix = "/threads:" + std::to_string(threads);
+        for (const auto& [name, filter] : {std::pair{"imgrectify-cubic", TResampleFilter::Cubic},
+                                           std::pair{"imgrectify-lanczos", TResampleFilter::Lanczos}})
+            benchmark::RegisterBenchmark((name + suffix).c_str(), BM_Smooth, filter, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #ifdef IMGRECTIFY_HAVE_OPENCV
-        benchmark::RegisterBenchmark(("opencv/threads:" + std::to_string(threads)).c_str(), BM_OpenCV,
-                                     threads)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const auto& [name, interpolation] : {std::pair{"opencv", int{cv::INTER_NEAREST}},
+                                                  std::pair{"opencv-cubic", int{cv::INTER_CUBIC}},
+                                                  std::pair{"opencv-lanczos", int{cv::INTER_LANCZOS4}}})
+            benchmark::RegisterBenchmark((name + suffix).c_str(), BM_OpenCV, interpolation, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #endif
     }
     MedianKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
-    PrintRatio(keeper, "1-thread", 1);
-    PrintRatio(keeper, "2-threads", 2);
+    for (const TComparison& comparison : kComparisons)
+        for (int threads : {1, 2}) PrintRatio(keeper, comparison, threads);
     return 0;
 }

@@ -6,6 +6,7 @@ namespace {
 
 // The Qt format holding the picture's bytes as they are, or Invalid when there is none.
 QImage::Format WrappableFormat(const TBitmap& picture) {
+    if (!HoldsBlueGreenRedBytes(picture)) return QImage::Format_Invalid;
     switch (picture.PixelFormat()) {
         case TPixelFormat::pf24bit: return QImage::Format_BGR888;  // bytes blue, green, red
         // Blue, green, red, then alpha or unused; colours held multiplied by alpha show as the

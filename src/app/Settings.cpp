@@ -12,6 +12,8 @@ constexpr char kZoomKey[] = "view/zoom";
 constexpr char kFit[] = "fit";
 constexpr char kDetectAfterOpenKey[] = "detect/afterOpen";
 constexpr char kSnappingKey[] = "detect/snapping";
+constexpr char kResamplingKey[] = "straighten/resample";
+constexpr char kSizingKey[] = "straighten/aspect";
 
 }  // namespace
 
@@ -38,6 +40,13 @@ void TSettings::SetDetectAfterOpen(bool on) { store_.setValue(kDetectAfterOpenKe
 
 bool TSettings::Snapping() const { return store_.value(kSnappingKey, false).toBool(); }
 void TSettings::SetSnapping(bool on) { store_.setValue(kSnappingKey, on); }
+QString TSettings::Resampling() const { return store_.value(kResamplingKey).toString(); }
+
+void TSettings::SetResampling(const QString& name) { store_.setValue(kResamplingKey, name); }
+
+QString TSettings::Sizing() const { return store_.value(kSizingKey).toString(); }
+
+void TSettings::SetSizing(const QString& name) { store_.setValue(kSizingKey, name); }
 
 void TSettings::Clear() { store_.clear(); }
 

@@ -27,6 +27,12 @@ public:
     // A corner dragged or Shift-nudged near a page corner snaps onto it (off until chosen).
     bool Snapping() const;
     void SetSnapping(bool on);
+    // The straightening choices by their command-line names: the filter ("lanczos") and the
+    // sizing ("camera", "4:3", "1200x800"); empty when none was made.
+    QString Resampling() const;
+    void SetResampling(const QString& name);
+    QString Sizing() const;
+    void SetSizing(const QString& name);
 
     // Forgets every choice (tests start each window as a first run).
     void Clear();

@@ -29,7 +29,8 @@
 #include "app/Settings.h"
 #include "app/SnapTool.h"
 #include "app/StatusStrip.h"
-#include "engine/StraightenQuadRecord.h"
+#include "app/StraightenChoices.h"
+#include "engine/StraightenRegion.h"
 #include "ork/Error.h"
 #include "ork/orkFile.h"
 #include "picture/FormatRegistry.h"
@@ -127,6 +128,8 @@ void TForm_main::CreateComponents() {
 
     strip_ = new TStatusStrip(this);
     setStatusBar(strip_);
+    choices_ = new TStraightenChoices(strip_);
+    strip_->AddControl(choices_);
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
@@ -328,11 +331,12 @@ void TForm_main::BitBtn2Click() {
 
     TBitmap output;
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    TQuadRecord record;
-    for (int i = 0; i < 4; ++i) record.Corners[static_cast<size_t>(i)] = quad.Corner(i + 1);
-    record.Output = &output;
+    std::array<TPointF, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = ToPointF(quad.Corner(i + 1));
     const TBitmap source = img1->CleanPicture();
-    RunInBackground(*strip_, [&] { StraightenQuadRecord(source, record); });
+    const TStraightenOptions options = choices_->Options();
+    TSizingResult sizing;
+    RunInBackground(*strip_, [&] { sizing = StraightenRegion(source, corners, output, TCornerOrder::Sort, options); });
     history_.Record(std::move(before));
     pictureId_ = ++lastPictureId_;
     detection_->Cancel();
@@ -341,6 +345,7 @@ void TForm_main::BitBtn2Click() {
     view_->PictureChanged(false);
     ShowPictureInfo();
     UpdateTitle();
+    choices_->ShowSizing(sizing);
 }
 
 TWindowState TForm_main::CurrentState() const { return {img1->CleanPicture(), outline_.State(), pictureId_}; }

@@ -23,6 +23,7 @@ class TImageControl;
 class TPageDetection;
 class TPictureView;
 class TStatusStrip;
+class TStraightenChoices;
 
 class TForm_main : public QMainWindow, public TOutlineHost {
     Q_OBJECT
@@ -64,6 +65,7 @@ public:
     TPictureView& View() { return *view_; }
     TStatusStrip& StatusStrip() { return *strip_; }
     const TOutlineTool& OutlineTool() const { return *outlineTool_; }
+    TStraightenChoices& StraightenChoices() { return *choices_; }
 
     // 自动检测 (Ctrl+D): looks for the page off the user-interface thread; the outline it finds
     // replaces the shown one as if it had been drawn.
@@ -137,6 +139,7 @@ private:
     QAbstractButton* detectButton_ = nullptr;
     QAbstractButton* detectAfterOpen_ = nullptr;
     QAbstractButton* snapping_ = nullptr;
+    TStraightenChoices* choices_ = nullptr;
 };
 
 }  // namespace imgrectify

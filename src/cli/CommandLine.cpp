@@ -63,6 +63,21 @@ const TFormatRow* ParseFormat(const std::string& text) {
                                  text.c_str()));
 }
 
+TResampleFilter ParseFilter(const std::string& text) {
+    if (const auto filter = FilterNamed(text)) return *filter;
+    throw EUsageError(FormatText("--resample must be exact, linear, cubic or lanczos, not \"%s\"", text.c_str()));
+}
+
+TSizing ParseAspect(const std::string& text) {
+    if (const auto sizing = AspectNamed(text)) return *sizing;
+    throw EUsageError(FormatText("--aspect must be edges, camera, paper or W:H (as 4:3), not \"%s\"", text.c_str()));
+}
+
+TSizing ParseSize(const std::string& text) {
+    if (const auto sizing = SizeNamed(text)) return *sizing;
+    throw EUsageError(FormatText("--size must be WIDTHxHEIGHT in pixels (as 1200x800), not \"%s\"", text.c_str()));
+}
+
 template <typename T>
 void SetOnce(std::optional<T>& slot, T value, const std::string& option) {
     if (slot) throw EUsageError("option " + option + " given twice");
@@ -73,6 +88,9 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
     TCliCommand command;
     command.verb = TCliVerb::Straighten;
     std::optional<std::string> corners;
+    std::optional<TResampleFilter> filter;
+    std::optional<TSizing> aspect;
+    std::optional<TSizing> size;
     std::vector<std::string> operands;
     TArgumentReader reader(args);
     while (reader.Next()) {
@@ -84,6 +102,12 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
             SetOnce(command.outDir, reader.Value(), reader.Name());
         } else if (reader.Name() == "--format") {
             SetOnce(command.format, ParseFormat(reader.Value()), reader.Name());
+        } else if (reader.Name() == "--resample") {
+            SetOnce(filter, ParseFilter(reader.Value()), reader.Name());
+        } else if (reader.Name() == "--aspect") {
+            SetOnce(aspect, ParseAspect(reader.Value()), reader.Name());
+        } else if (reader.Name() == "--size") {
+            SetOnce(size, ParseSize(reader.Value()), reader.Name());
         } else if (reader.Name() == "--keep-order") {
             reader.RejectValue();
             command.keepOrder = true;
@@ -92,10 +116,13 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
         }
     }
     if (!corners) throw EUsageError("straighten needs --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4 or --corners auto");
+    if (aspect && size) throw EUsageError("--aspect and --size exclude each other: --size fixes both sides");
+    command.options.filter = filter.value_or(TResampleFilter::Exact);
+    command.options.sizing = size ? *size : aspect.value_or(TSizing{});
     if (*corners == "auto") {
         command.autoCorners = true;
     } else {
-        command.corners = ParseCorners(*corners);
+        command.corners = ParseCorners(*corners, command.options.filter == TResampleFilter::Exact);
     }
     if (command.outDir) {
         if (command.outDir->empty()) throw EUsageError("--out-dir needs a folder name");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/QuadRecord.h"
+#include "engine/StraightenRegion.h"
 #include "picture/PictureFiles.h"
 
 namespace imgrectify {
@@ -18,9 +19,11 @@ struct TCliCommand {
     std::vector<std::string> inputs;
     // straighten without outDir: the name to save under.
     std::string output;
-    std::array<TPoint, 4> corners{};
+    std::array<TPointF, 4> corners{};
     // straighten --corners auto: each input's corners are those of the page detected in it.
     bool autoCorners = false;
+    // The filter and the result's size; the defaults give what the window's Correct gives.
+    TStraightenOptions options;
     // Corners used as given instead of ordered top-left, top-right, bottom-right, bottom-left.
     bool keepOrder = false;
     // Batch mode: every input is written into this folder.

@@ -7,8 +7,10 @@
 
 namespace imgrectify {
 
-// Exactly eight signed 32-bit integers separated by commas; a corner may lie outside the
-// picture. Anything else throws EUsageError naming the value at fault.
-std::array<TPoint, 4> ParseCorners(const std::string& text);
+// Exactly eight numbers separated by commas; a corner may lie outside the picture. With
+// integersOnly (the exact filter) each must be a signed 32-bit integer, else a decimal number
+// (as detected or measured corners are) of magnitude up to 1e9. Anything else throws EUsageError
+// naming the value at fault.
+std::array<TPointF, 4> ParseCorners(const std::string& text, bool integersOnly);
 
 }  // namespace imgrectify

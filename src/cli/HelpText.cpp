@@ -8,7 +8,8 @@ namespace imgrectify {
 const char* UsageText() {
     static const std::string text =
         "usage: imgrectify-cli straighten INPUT OUTPUT --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4|auto [--keep-order]\n"
-        "       imgrectify-cli straighten --corners ... --out-dir DIR [--format " + FormatChoices("|", "|") +
+        "           [--resample exact|linear|cubic|lanczos] [--aspect edges|camera|paper|W:H | --size WxH]\n"
+        "       imgrectify-cli straighten --corners ... [options] --out-dir DIR [--format " + FormatChoices("|", "|") +
         "] INPUT...\n"
         "       imgrectify-cli detect FILE...\n"
         "       imgrectify-cli info FILE...\n"
@@ -33,9 +34,23 @@ const char* HelpText() {
         "      --corners auto straightens the page found in the picture (as detect finds it);\n"
         "      a picture without a page fails with \"no page found\".\n"
         "\n"
+        "      --resample exact (default): each result pixel is the source pixel at the rounded\n"
+        "          position, averaged with the one at the truncated position: the defined result,\n"
+        "          the same as the window's; corners must be integers.\n"
+        "      --resample linear|cubic|lanczos: smooth filters, anti-aliased where the region is\n"
+        "          shrunk; corners may be decimal (x.5 is a pixel's centre, 0,0 the picture's\n"
+        "          top-left corner). lanczos is best for text and photos, cubic a little softer\n"
+        "          and faster, linear the softest.\n"
+        "      --aspect edges (default): the size follows the outline's edge lengths.\n"
+        "      --aspect camera: the region's true width:height, worked out from the corners as\n"
+        "          a camera saw them; paper: the same, snapped to ISO A, US Letter, ID card,\n"
+        "          square, 4:3 or 16:9 when within 3%; W:H (as 210:297): a fixed ratio. The\n"
+        "          longer side stays as the edges give it.\n"
+        "      --size WxH: exactly this size in pixels.\n"
+        "\n"
         "  imgrectify-cli straighten --corners ... --out-dir DIR [--format " + FormatChoices("|", "|") +
         "] INPUT...\n"
-        "      The same corners for every INPUT; each result goes to DIR under the input's\n"
+        "      The same corners and options for every INPUT; each result goes to DIR under the input's\n"
         "      base name with the extension of --format (default: the input's own when it is\n"
         "      " + FormatChoices(", ", " or ") + ", else bmp). A failing input is reported and the others go on.\n"
         "\n"

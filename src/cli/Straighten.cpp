@@ -1,33 +1,41 @@
 #include "cli/Straighten.h"
 
 #include "cli/PageCorners.h"
-#include "engine/StraightenQuadRecord.h"
 #include "picture/PictureFiles.h"
 
 namespace imgrectify {
 
-TBitmap StraightenPicture(const TBitmap& source, std::array<TPoint, 4> corners, bool keepOrder,
-                          int engineThreads) {
+TBitmap StraightenPicture(const TBitmap& source, const std::array<TPointF, 4>& corners, bool keepOrder,
+                          const TStraightenOptions& options, int engineThreads) {
     TBitmap output;
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    TQuadRecord record{corners, &output};
-    StraightenQuadRecord(source, record, keepOrder ? TCornerOrder::Keep : TCornerOrder::Sort,
-                         engineThreads);
+    StraightenRegion(source, corners, output, keepOrder ? TCornerOrder::Keep : TCornerOrder::Sort, options,
+                     engineThreads);
     return output;
 }
 
 std::string StraightenFile(const std::string& input, const std::string& output,
-                           const std::array<TPoint, 4>& corners, bool keepOrder, int engineThreads) {
+                           const std::array<TPointF, 4>& corners, bool keepOrder, const TStraightenOptions& options,
+                           int engineThreads) {
     const TPictureFile source = LoadPicture(input);
-    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder, engineThreads), output,
+    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder, options, engineThreads), output,
                              source.metadata.ForNewPixels());
 }
 
 std::string StraightenDetectedPage(const std::string& input, const std::string& output, bool keepOrder,
-                                   int engineThreads) {
-    const TBitmap source = LoadPictureFromFile(input);
-    const auto corners = WholePixelCorners(DetectedOutline(source));
-    return SavePictureToFile(StraightenPicture(source, corners, keepOrder, engineThreads), output);
+                                   const TStraightenOptions& options, int engineThreads) {
+    const TPictureFile source = LoadPicture(input);
+    const TPageOutline outline = DetectedOutline(source.picture);
+    // The exact rule takes whole pixels; the smooth filters take the detected decimals.
+    std::array<TPointF, 4> corners{};
+    const auto whole = WholePixelCorners(outline);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        corners[i] = options.filter == TResampleFilter::Exact
+                         ? TPointF{static_cast<double>(whole[i].X), static_cast<double>(whole[i].Y)}
+                         : TPointF{outline.corners[i].X, outline.corners[i].Y};
+    }
+    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder, options, engineThreads), output,
+                             source.metadata.ForNewPixels());
 }
 
 }  // namespace imgrectify

@@ -1,5 +1,5 @@
 #pragma once
-// Sampling sources whose pixels are the colour bytes themselves (pf24bit, pf32bit, pfDevice) by
+// Sampling sources whose pixels start with their blue, green and red bytes by
 // address: the positions of a chunk become addresses in the source in one vectorised pass, and
 // each pixel is then two 32-bit loads and an average.
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/CertifiedMapping.h"
+#include "picture/Color.h"
 
 namespace imgrectify {
 
@@ -42,13 +43,13 @@ struct TChunkAddresses {
 int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
                 TChunkAddresses& out);
 
-// The colour of pixel k of a located chunk in pf24bit byte order, in the low three bytes; the
-// fourth byte is zero.
+// Pixel k of a located chunk as the bytes of a pf24bit pixel (blue, green, red), followed by a
+// zero byte.
 inline uint32_t DirectColor(const TChunkAddresses& addresses, int k) {
     uint32_t a, b;
     std::memcpy(&a, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addresses.first[k])), 4);
     std::memcpy(&b, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addresses.second[k])), 4);
-    return ((a & b) + (((a ^ b) >> 1) & 0x7F7F7F)) & 0xFFFFFF;
+    return AverageChannels(a, b) & 0xFFFFFF;
 }
 
 }  // namespace imgrectify

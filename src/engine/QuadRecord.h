@@ -14,6 +14,17 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A point in continuous picture coordinates: pixel (x, y) covers [x, x + 1) x [y, y + 1), so
+// (0, 0) is the top-left corner of the top-left pixel and (x + 0.5, y + 0.5) the centre of pixel
+// (x, y). Corners measured or detected to a fraction of a pixel are given this way.
+struct TPointF {
+    double X = 0;
+    double Y = 0;
+    friend bool operator==(const TPointF&, const TPointF&) = default;
+};
+
+inline TPointF ToPointF(TPoint p) { return {static_cast<double>(p.X), static_cast<double>(p.Y)}; }
+
 // Corners 1 to 4 are Corners[0] to Corners[3]; after SortCorners they are top-left, top-right,
 // bottom-right, bottom-left. Output is the picture the engine writes, owned by the caller.
 struct TQuadRecord {

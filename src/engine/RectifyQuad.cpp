@@ -70,8 +70,12 @@ TMapping SolveMapping(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int32_t width,
 
 void RectifyQuad(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, TPoint p3,
                  TPoint p4, int threadCount) {
+    RectifyQuadToSize(source, output, p1, p2, p3, p4, ComputeOutputSize(p1, p2, p3, p4), threadCount);
+}
+
+void RectifyQuadToSize(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, TPoint p3, TPoint p4,
+                       TOutputSize size, int threadCount) {
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    const TOutputSize size = ComputeOutputSize(p1, p2, p3, p4);
     // An output of this size already keeps its pixel buffer: resampling rewrites every pixel and
     // clears what a failure leaves unwritten, so the zero-filled buffer of a new size is needed
     // only when the solve fails first.

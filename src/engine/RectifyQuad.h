@@ -33,6 +33,10 @@ inline constexpr int kAutomaticThreads = 0;
 void RectifyQuad(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, TPoint p3,
                  TPoint p4, int threadCount = kAutomaticThreads);
 
+// RectifyQuad into an output of the given size instead of the edge rule's.
+void RectifyQuadToSize(const TBitmap& source, TBitmap& output, TPoint p1, TPoint p2, TPoint p3, TPoint p4,
+                       TOutputSize size, int threadCount = kAutomaticThreads);
+
 // Sizing and solve alone: the mapping RectifyQuad would resample with.
 TMapping SolveMapping(TPoint p1, TPoint p2, TPoint p3, TPoint p4, int32_t width, int32_t height);
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/CertifiedMapping.h"
 #include "engine/DirectPixels.h"
 #include "engine/ParallelRows.h"
-#include "engine/RowSampler.h"
+#include "engine/SourceReaders.h"
 #include "ork/MathError.h"
 #include "picture/Bitmap.h"
 
@@ -20,18 +21,25 @@ namespace {
 // hardware prefetchers serve far better than the long diagonal strip one whole row crosses.
 constexpr int32_t kBandRows = 16;
 
-// Output pixel (i, j) the careful way: the reference evaluation of its position (which raises
-// the reference's error) and the sampler's checked reads.
-template <class Sampler>
-void ResamplePixelReference(const Sampler& sampler, const TMapping& mapping, int32_t i, int32_t j, uint8_t* out) {
-    StoreRowColor(out, SampleRowColor(sampler, MapPixelExact(mapping, i, j)));
+// The exact rule: the pixel at the rounded position averaged with the pixel at the truncated
+// position. Where rounding and truncation agree on both axes the two are one pixel.
+template <class Reader>
+TColor SampleExact(const Reader& reader, const TSourcePosition& p) {
+    return AverageChannels(reader.Read(p.xr, p.yr), reader.Read(p.xt, p.yt));
 }
 
-template <class Sampler>
-void ResampleColumnsReference(const Sampler& sampler, const TMapping& mapping, int32_t j, int32_t first,
+// Output pixel (i, j) the careful way: the extended-precision evaluation of its position (which
+// raises the arithmetic's errors) and the reader's checked reads.
+template <class Reader>
+void ResamplePixelCarefully(const Reader& reader, const TMapping& mapping, int32_t i, int32_t j, uint8_t* out) {
+    StoreColor(out, SampleExact(reader, MapPixelExact(mapping, i, j)));
+}
+
+template <class Reader>
+void ResampleColumnsCarefully(const Reader& reader, const TMapping& mapping, int32_t j, int32_t first,
                               int32_t end, uint8_t* outRow) {
     for (int32_t i = first; i < end; ++i)
-        ResamplePixelReference(sampler, mapping, i, j, outRow + 3 * static_cast<size_t>(i));
+        ResamplePixelCarefully(reader, mapping, i, j, outRow + 3 * static_cast<size_t>(i));
 }
 
 // A kernel resamples one chunk of one row in two steps: Prepare finds the source positions (it
@@ -39,41 +47,40 @@ void ResampleColumnsReference(const Sampler& sampler, const TMapping& mapping, i
 // prepares the next row's chunk before it emits the current one, so that a kernel can ask for the
 // next source bytes while the current ones are worked on.
 
-// Any source format, through its sampler at the certified positions.
-template <class Sampler>
-class TSamplerKernel {
+// Any source format, through its reader at the certified positions.
+template <class Reader>
+class TReaderKernel {
 public:
     struct TPrepared {
         bool certified = false;
         TChunkPositions positions;
     };
 
-    TSamplerKernel(const Sampler& sampler, const TMapping& mapping) : sampler_(sampler), mapping_(mapping) {}
+    TReaderKernel(const Reader& reader, const TMapping& mapping) : reader_(reader), mapping_(mapping) {}
 
     void Prepare(const TRowMapping& row, int32_t first, int count, TPrepared& prepared) const {
         prepared.certified = row.usable && MapChunk(row, first, count, prepared.positions);
     }
 
-    void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, int32_t /*width*/,
-              uint8_t* outRow) const {
+    void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, uint8_t* outRow) const {
         if (!prepared.certified)
-            return ResampleColumnsReference(sampler_, mapping_, j, first, first + count, outRow);
+            return ResampleColumnsCarefully(reader_, mapping_, j, first, first + count, outRow);
         const TChunkPositions& p = prepared.positions;
         uint8_t* out = outRow + 3 * static_cast<size_t>(first);
         for (int k = 0; k < count; ++k, out += 3) {
             if (p.certain[k])
-                StoreRowColor(out, SampleRowColor(sampler_, {p.xr[k], p.xt[k], p.yr[k], p.yt[k]}));
+                StoreColor(out, SampleExact(reader_, {p.xr[k], p.xt[k], p.yr[k], p.yt[k]}));
             else
-                ResamplePixelReference(sampler_, mapping_, first + k, j, out);
+                ResamplePixelCarefully(reader_, mapping_, first + k, j, out);
         }
     }
 
 private:
-    const Sampler& sampler_;
+    const Reader& reader_;
     const TMapping& mapping_;
 };
 
-// pf24bit, pf32bit and pfDevice sources with pixels, read by byte offset.
+// Sources with pixels that start with their blue, green and red bytes, read by byte offset.
 class TDirectKernel {
 public:
     struct TPrepared {
@@ -83,8 +90,12 @@ public:
         TChunkAddresses addresses;
     };
 
-    TDirectKernel(const TBitmap& source, const TMapping& mapping)
-        : sampler_(source), layout_(DirectLayoutOf(source)), pixels_(source.ConstBits()), mapping_(mapping) {}
+    TDirectKernel(const TBitmap& source, const TMapping& mapping, int32_t outputWidth)
+        : reader_(source),
+          layout_(DirectLayoutOf(source)),
+          pixels_(source.ConstBits()),
+          mapping_(mapping),
+          outputWidth_(outputWidth) {}
 
     // Also asks the cache for the chunk's source bytes: one output row's positions run diagonally
     // through the source, a pattern the hardware prefetchers do not foresee. Every fourth pixel
@@ -99,14 +110,13 @@ public:
         }
     }
 
-    void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, int32_t width,
-              uint8_t* outRow) const {
+    void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, uint8_t* outRow) const {
         if (!prepared.certified)
-            return ResampleColumnsReference(sampler_, mapping_, j, first, first + count, outRow);
+            return ResampleColumnsCarefully(reader_, mapping_, j, first, first + count, outRow);
         const TChunkAddresses& a = prepared.addresses;
         // All but the row's last pixel are stored as four bytes; the fourth, zero, lands on the
         // next pixel of the row, which is stored after it.
-        const int wide = first + count == width ? count - 1 : count;
+        const int wide = first + count == outputWidth_ ? count - 1 : count;
         uint8_t* out = outRow + 3 * static_cast<size_t>(first);
         if (prepared.careful == 0) {
             for (int k = 0; k < wide; ++k, out += 3) {
@@ -119,21 +129,26 @@ public:
                     const uint32_t c = DirectColor(a, k);
                     std::memcpy(out, &c, 4);
                 } else {
-                    ResamplePixelReference(sampler_, mapping_, first + k, j, out);
+                    ResamplePixelCarefully(reader_, mapping_, first + k, j, out);
                 }
             }
         }
         if (wide < count) {
-            if (a.fast[wide]) StoreRowColor(out, DirectColor(a, wide));
-            else ResamplePixelReference(sampler_, mapping_, first + wide, j, out);
+            if (a.fast[wide]) {
+                const uint32_t c = DirectColor(a, wide);
+                std::memcpy(out, &c, 3);
+            } else {
+                ResamplePixelCarefully(reader_, mapping_, first + wide, j, out);
+            }
         }
     }
 
 private:
-    TDirectSampler sampler_;
+    TDirectReader reader_;
     TDirectLayout layout_;
     const uint8_t* pixels_;
     const TMapping& mapping_;
+    int32_t outputWidth_;
 };
 
 // Asks the cache for output bytes about to be written, so that the writes do not wait for them.
@@ -193,7 +208,7 @@ private:
                     kernel_.Prepare(rows.At(j + 1), column, count, prepared[(j + 1 - rows.first) % 2]);
                     PrefetchForWriting(Row(j + 1) + 3 * static_cast<size_t>(column), 3 * static_cast<size_t>(count));
                 }
-                kernel_.Emit(current, j, column, count, width_, Row(j));
+                kernel_.Emit(current, j, column, count, Row(j));
             }
         }
     }
@@ -203,7 +218,7 @@ private:
         for (int32_t j = rows.first; j < rows.end; ++j) {
             for (int32_t column = 0; column < width_; column += kChunkColumns) {
                 kernel_.Prepare(rows.At(j), column, Columns(column), prepared);
-                kernel_.Emit(prepared, j, column, Columns(column), width_, Row(j));
+                kernel_.Emit(prepared, j, column, Columns(column), Row(j));
             }
         }
     }
@@ -224,27 +239,17 @@ void ResampleWith(const Kernel& kernel, const TMapping& mapping, TBitmap& output
         [&](int32_t j) { resampler.ClearRow(j); });
 }
 
-template <class Sampler>
-void ResampleBySampler(const Sampler& sampler, const TMapping& mapping, TBitmap& output, int threadCount) {
-    ResampleWith(TSamplerKernel<Sampler>(sampler, mapping), mapping, output, threadCount);
-}
-
 }  // namespace
 
 void ResamplePicture(const TBitmap& source, const TMapping& mapping, TBitmap& output, int threadCount) {
     if (output.Width() == 0 || output.Height() == 0) return;
-    // An empty source has no bytes to load: every read is white, through the checked sampler.
-    if (source.Empty()) return ResampleBySampler(TDirectSampler(source), mapping, output, threadCount);
-    switch (source.PixelFormat()) {
-        case TPixelFormat::pf24bit:
-        case TPixelFormat::pf32bit:
-        case TPixelFormat::pfDevice: return ResampleWith(TDirectKernel(source, mapping), mapping, output, threadCount);
-        case TPixelFormat::pf1bit: return ResampleBySampler(TPaletteSampler<1>(source), mapping, output, threadCount);
-        case TPixelFormat::pf4bit: return ResampleBySampler(TPaletteSampler<4>(source), mapping, output, threadCount);
-        case TPixelFormat::pf8bit: return ResampleBySampler(TPaletteSampler<8>(source), mapping, output, threadCount);
-        case TPixelFormat::pf15bit:
-        case TPixelFormat::pf16bit: return ResampleBySampler(TSampler16(source), mapping, output, threadCount);
-    }
+    // An empty source has no bytes to load: every read is white, through the checked reader.
+    if (!source.Empty() && HoldsBlueGreenRedBytes(source))
+        return ResampleWith(TDirectKernel(source, mapping, output.Width()), mapping, output, threadCount);
+    WithSourceReader(source, [&](const auto& reader) {
+        using TReader = std::decay_t<decltype(reader)>;
+        ResampleWith(TReaderKernel<TReader>(reader, mapping), mapping, output, threadCount);
+    });
 }
 
 }  // namespace imgrectify

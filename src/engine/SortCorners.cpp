@@ -5,9 +5,12 @@
 
 namespace imgrectify {
 
-int SortCorners(std::array<TPoint, 4>& corners, int /*highIndex*/) {
+namespace {
+
+template <class Point>
+int SortCornerArray(std::array<Point, 4>& corners) {
     // c(1)..c(4) are corners 1..4.
-    auto c = [&corners](int i) -> TPoint& { return corners[static_cast<size_t>(i - 1)]; };
+    auto c = [&corners](int i) -> Point& { return corners[static_cast<size_t>(i - 1)]; };
     bool changed = false;
     auto exchange = [&](int i, int j) {
         std::swap(c(i), c(j));
@@ -28,5 +31,11 @@ int SortCorners(std::array<TPoint, 4>& corners, int /*highIndex*/) {
     } while (passes <= kSortCornersPassLimit - 1 && changed);
     return passes;
 }
+
+}  // namespace
+
+int SortCorners(std::array<TPoint, 4>& corners, int /*highIndex*/) { return SortCornerArray(corners); }
+
+int SortCorners(std::array<TPointF, 4>& corners) { return SortCornerArray(corners); }
 
 }  // namespace imgrectify

@@ -13,5 +13,7 @@ inline constexpr int kSortCornersPassLimit = 11;
 // after the 11th pass. highIndex (3 from the caller) is not consulted. Returns the number of
 // passes run, for diagnostics and tests; callers need not look at it.
 int SortCorners(std::array<TPoint, 4>& corners, int highIndex = 3);
+// The same rules on fractional corners.
+int SortCorners(std::array<TPointF, 4>& corners);
 
 }  // namespace imgrectify

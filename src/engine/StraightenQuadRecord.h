@@ -18,4 +18,7 @@ void StraightenQuadRecord(const TBitmap& source, TQuadRecord& record,
                           TCornerOrder order = TCornerOrder::Sort,
                           int threadCount = kAutomaticThreads);
 
+// Error "所选区域没有面积，无法矫正": the outline encloses nothing to straighten.
+[[noreturn]] void ThrowNoArea();
+
 }  // namespace imgrectify

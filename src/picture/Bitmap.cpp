@@ -74,6 +74,16 @@ uint8_t MaskedChannel(uint32_t value, uint32_t mask) {
     return static_cast<uint8_t>((level * 255 + maximum / 2) / maximum);
 }
 
+bool HoldsBlueGreenRedBytes(const TBitmap& picture) {
+    switch (picture.PixelFormat()) {
+        case TPixelFormat::pf24bit:
+        case TPixelFormat::pfDevice: return true;
+        case TPixelFormat::pf32bit:
+            return !picture.HasBitFields() || picture.Masks() == DefaultMasks(TPixelFormat::pf32bit);
+        default: return false;
+    }
+}
+
 TBitmap::TBitmap(int width, int height, TPixelFormat format) {
     SetPixelFormat(format);
     SetSize(width, height);
@@ -191,7 +201,7 @@ TRGBQuad TBitmap::Pixel(int x, int y) const {
         }
         case TPixelFormat::pf24bit: return {row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
         case TPixelFormat::pf32bit: {
-            if (hasBitFields_ && masks_ != DefaultMasks(format_)) {
+            if (!HoldsBlueGreenRedBytes(*this)) {
                 const uint32_t v = LoadU32(row + 4 * x);
                 return {MaskedChannel(v, masks_.blue), MaskedChannel(v, masks_.green),
                         MaskedChannel(v, masks_.red), 0};

@@ -105,6 +105,10 @@ private:
     bool alphaInUse_ = false;
 };
 
+// True when every pixel starts with its blue, green and red bytes (pf24bit, pfDevice, and pf32bit
+// unless its bit fields put the channels elsewhere), so that the bytes can be read as they are.
+bool HoldsBlueGreenRedBytes(const TBitmap& picture);
+
 // Colour of one masked channel of a 16/32-bit pixel value, scaled to 0..255.
 uint8_t MaskedChannel(uint32_t value, uint32_t mask);
 

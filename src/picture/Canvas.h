@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "picture/Bitmap.h"
+#include "picture/Color.h"
 
 namespace imgrectify {
-
-// A colour as the window's framework writes it: red in bits 0-7, green 8-15, blue 16-23.
-using TColor = uint32_t;
-inline constexpr TColor clRed = 0x0000FF;
 
 enum class TPenMode {
     pmCopy,    // the pixel becomes the pen colour

@@ -89,18 +89,7 @@ void PaintingTest::everyFormatShowsItsColours() {
     TBitmap wide = CoordinatePicture(45, 33);
     wide.SetPixelFormat(TPixelFormat::pf32bit);
     pictures.push_back(wide);
-    // A 32-bit BMP whose bit fields put red in the low byte: shown through its masks.
-    TBitmap redLow(45, 33, TPixelFormat::pf32bit);
-    redLow.SetBitFields({0x000000FF, 0x0000FF00, 0x00FF0000});
-    for (int y = 0; y < 33; ++y)
-        for (int x = 0; x < 45; ++x) {
-            const TRGBQuad c = wide.Pixel(x, y);
-            uint8_t* p = redLow.ScanLine(y) + 4 * x;
-            p[0] = c.rgbRed;
-            p[1] = c.rgbGreen;
-            p[2] = c.rgbBlue;
-        }
-    pictures.push_back(redLow);
+    pictures.push_back(RedFirstPicture(CoordinatePicture(45, 33)));
     for (const TBitmap& picture : pictures) {
         // Cut out of the middle and as shown by the window.
         const QImage part = PictureArea(picture, QRect(7, 4, 30, 25)).convertToFormat(QImage::Format_RGB32);
@@ -179,6 +168,8 @@ void PaintingTest::repaintRectanglesFollowTheEdgesNotTheBoundingBox() {
 
 void PaintingTest::anOutlineMoveRepaintsOnlyAlongTheOutline() {
     TWindowUnderTest w;
+    // Room for the picture area whatever the strips around it take.
+    w.Window().resize(1200, 800);
     w.Window().InstallOpenedPicture(CoordinatePicture(2000, 1500));
     Play(w, "P20,20 M500,200 R500,200 P500,200 M520,215");  // a corner held
     QCoreApplication::processEvents();

@@ -1,9 +1,11 @@
 // straighten INPUT OUTPUT: the written file holds exactly the engine's result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "CliTestSupport.h"
+#include "engine/StraightenRegion.h"
 #include "picture/Codecs.h"
 #include "picture/PictureFiles.h"
 
@@ -94,6 +96,69 @@ TEST(Straighten, PrintsTheNameWrittenAndTakesEveryArgumentForm) {
 
     const TRunResult upper = RunCli({"straighten", "--", "-page.bmp", "UPPER.PNG", "--corners", corners}, dir.Path());
     EXPECT_EQ(upper.exitCode, 2) << "after --, \"--corners\" is a file name";
+}
+
+}  // namespace
+}  // namespace imgrectify::testing
+
+namespace imgrectify::testing {
+namespace {
+
+// The filter and size options reach the engine unchanged, in single and in batch mode; decimal
+// corners are taken by the smooth filters.
+TEST(Straighten, FilterAndSizeOptionsGiveTheEnginesResult) {
+    TTempFolder dir;
+    const TBitmap source = LoadPictureFromFile(MakeSampleFile(dir.Path(), "page.bmp").string());
+    const std::array<TPointF, 4> corners{{{90.5, 60.25}, {400, 100}, {380.75, 300}, {70, 280.5}}};
+    const std::string cornerText = "90.5,60.25,400,100,380.75,300,70,280.5";
+    const struct {
+        std::vector<std::string> options;
+        TResampleFilter filter;
+        TSizing sizing;
+        int width, height;  // 0: not checked
+    } cases[] = {
+        {{"--resample", "lanczos"}, TResampleFilter::Lanczos, {}, 312, 221},
+        {{"--resample=cubic", "--size", "160x100"}, TResampleFilter::Cubic, {TAspectMode::Size, 1, 160, 100, {}}, 160, 100},
+        {{"--resample", "linear", "--aspect", "3:2"}, TResampleFilter::Linear, {TAspectMode::Fixed, 1.5, 0, 0, {}}, 312, 208},
+        {{"--resample", "lanczos", "--aspect", "camera"}, TResampleFilter::Lanczos, {TAspectMode::Camera, 1, 0, 0, {}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"straighten", "page.bmp", "out.bmp", "--corners", cornerText};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(args.back());
+        const TRunResult run = RunCli(args, dir.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        TBitmap expected;
+        StraightenRegion(source, corners, expected, TCornerOrder::Sort, {c.filter, c.sizing}, 1);
+        const TBitmap written = LoadPictureFromFile((dir / "out.bmp").string());
+        EXPECT_TRUE(SamePixels(written, expected));
+        if (c.width) EXPECT_EQ(written.Width(), c.width);
+        if (c.height) EXPECT_EQ(written.Height(), c.height);
+    }
+    // Batch mode takes the same options.
+    std::filesystem::create_directory(dir / "out");
+    const TRunResult batch = RunCli({"straighten", "--corners", cornerText, "--resample", "cubic", "--size", "160x100",
+                                     "--out-dir", "out", "page.bmp"},
+                                    dir.Path());
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    TBitmap expected;
+    StraightenRegion(source, corners, expected, TCornerOrder::Sort,
+                     {TResampleFilter::Cubic, {TAspectMode::Size, 1, 160, 100, {}}}, 1);
+    EXPECT_TRUE(SamePixels(LoadPictureFromFile((dir / "out" / "page.bmp").string()), expected));
+}
+
+// The defaults spelled out give the same bytes as no options.
+TEST(Straighten, ExactAndEdgesAreTheDefaults) {
+    TTempFolder dir;
+    MakeSampleFile(dir.Path(), "page.bmp");
+    const std::string corners = CornerArgument(kSamplePageCorners);
+    ASSERT_EQ(RunCli({"straighten", "page.bmp", "plain.bmp", "--corners", corners}, dir.Path()).exitCode, 0);
+    ASSERT_EQ(RunCli({"straighten", "page.bmp", "spelled.bmp", "--corners", corners, "--resample", "exact", "--aspect",
+                      "edges"},
+                     dir.Path())
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadFileBytes(dir / "spelled.bmp"), ReadFileBytes(dir / "plain.bmp"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/GetPixelColor.h"
+#include "support/ReferenceResample.h"
 #include "picture/Bitmap.h"
 
 namespace imgrectify {
@@ -21,7 +21,7 @@ TEST(GetPixelColor, OneBitPixelsSitMostSignificantBitFirst) {
 
 TEST(GetPixelColor, EveryFormatReadsItsRealColourPackedRedLow) {
     // Blue 0x11, green 0x22, red 0x33 packs as 0x112233.
-    const TPackedColor expected = 0x112233;
+    const TColor expected = 0x112233;
 
     TBitmap p24(2, 1, TPixelFormat::pf24bit);
     uint8_t* r24 = p24.ScanLine(0);
@@ -49,7 +49,7 @@ TEST(GetPixelColor, EveryFormatReadsItsRealColourPackedRedLow) {
     TBitmap p16(1, 1, TPixelFormat::pf16bit);
     p16.ScanLine(0)[0] = 0xE0;  // green 0b000111 of 6 bits, red and blue 0
     p16.ScanLine(0)[1] = 0x00;
-    EXPECT_EQ(GetPixelColor(p16, 0, 0), TPackedColor{28} << 8);  // 7 * 255 / 63, rounded
+    EXPECT_EQ(GetPixelColor(p16, 0, 0), TColor{28} << 8);  // 7 * 255 / 63, rounded
 }
 
 TEST(GetPixelColor, OutsideThePictureIsWhite) {

@@ -13,6 +13,23 @@ using testing::CoordinateColor;
 using testing::CoordinatePicture;
 using testing::OutputColor;
 
+// The bit fields decide where a 32-bit pixel keeps its channels: straightening reads the colours
+// they describe, not the bytes in blue, green, red order.
+TEST(RectifyQuad, ThirtyTwoBitFieldsInAnotherOrderKeepTheirColours) {
+    const TBitmap blueFirst = CoordinatePicture(60, 40);
+    const TBitmap redFirst = testing::RedFirstPicture(blueFirst);
+    for (int threads : {1, 2}) {
+        TBitmap expected, actual;
+        RectifyQuad(blueFirst, expected, {3, 2}, {55, 6}, {50, 37}, {1, 30}, threads);
+        RectifyQuad(redFirst, actual, {3, 2}, {55, 6}, {50, 37}, {1, 30}, threads);
+        ASSERT_EQ(actual.Width(), expected.Width());
+        ASSERT_EQ(actual.Height(), expected.Height());
+        for (int y = 0; y < actual.Height(); ++y)
+            for (int x = 0; x < actual.Width(); ++x)
+                ASSERT_EQ(OutputColor(actual, x, y), OutputColor(expected, x, y)) << x << ", " << y;
+    }
+}
+
 TEST(RectifyQuad, WorkedTrapezoid) {
     const TPoint p1{20, 10}, p2{180, 30}, p3{170, 130}, p4{30, 120};
     const TOutputSize size = ComputeOutputSize(p1, p2, p3, p4);

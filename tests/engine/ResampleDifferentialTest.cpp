@@ -1,6 +1,7 @@
-// The fast resampling (ResamplePicture) against the reference evaluation (ResampleRowExact row
+// The fast resampling (ResamplePicture) against the reference evaluation (ReferenceResampleRow row
 // by row): identical bytes, identical error kind, identical failing pixel, for generated mappings
-// of every kind and every source pixel format, on one and on several threads.
+// of every kind and every source pixel format, on one and on several threads, with the kernels of
+// every instruction set the processor runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +12,11 @@
 #include <vector>
 
 #include "engine/CertifiedMapping.h"
+#include "engine/InstructionSet.h"
 #include "engine/Mapping.h"
 #include "engine/RectifyQuad.h"
 #include "engine/ResampleFast.h"
-#include "engine/ResampleRow.h"
+#include "support/ReferenceResample.h"
 #include "ork/MathError.h"
 #include "picture/Bitmap.h"
 
@@ -42,7 +44,7 @@ TOutcome Reference(const TBitmap& source, const TMapping& mapping, int width, in
     TBitmap output = EmptyOutput(width, height);
     TOutcome outcome;
     try {
-        for (int j = 0; j < height; ++j) ResampleRowExact(source, mapping, j, width, output.ScanLine(j));
+        for (int j = 0; j < height; ++j) ReferenceResampleRow(source, mapping, j, width, output.ScanLine(j));
     } catch (const EMathError& e) {
         outcome.error = e.Kind();
     }
@@ -236,11 +238,33 @@ std::vector<TCase> HalfStepCases() {
     return cases;
 }
 
+// The comparisons run once per instruction set: the kernels of each are compiled from one source,
+// but the compiler may vectorise each differently.
+class ResampleDifferential : public ::testing::TestWithParam<TInstructionSet> {
+protected:
+    void SetUp() override {
+        if (GetParam() > WidestInstructionSet()) GTEST_SKIP() << "the processor lacks this instruction set";
+        LimitInstructionSet(GetParam());
+        ASSERT_EQ(ActiveInstructionSet(), GetParam());
+    }
+    void TearDown() override { LimitInstructionSet(TInstructionSet::X86_64_V4); }
+};
+
+std::string KernelName(const ::testing::TestParamInfo<TInstructionSet>& info) {
+    const char* names[] = {"Baseline", "X86_64_V3", "X86_64_V4"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ResampleDifferential,
+                         ::testing::Values(TInstructionSet::Baseline, TInstructionSet::X86_64_V3,
+                                           TInstructionSet::X86_64_V4),
+                         KernelName);
+
 const TPixelFormat kFormats[] = {TPixelFormat::pf24bit, TPixelFormat::pf32bit, TPixelFormat::pfDevice,
                                  TPixelFormat::pf1bit,  TPixelFormat::pf4bit,  TPixelFormat::pf8bit,
                                  TPixelFormat::pf15bit, TPixelFormat::pf16bit};
 
-TEST(ResampleDifferential, OutlinesOnEveryFormatAndSize) {
+TEST_P(ResampleDifferential, OutlinesOnEveryFormatAndSize) {
     std::mt19937 random(20240611);
     int64_t written = 0;
     // Widths 4 and 8 give pf24bit rows without padding, where the last pixel ends the buffer.
@@ -258,7 +282,7 @@ TEST(ResampleDifferential, OutlinesOnEveryFormatAndSize) {
     EXPECT_GT(written, 100000);
 }
 
-TEST(ResampleDifferential, RawMappingsWithEveryErrorKind) {
+TEST_P(ResampleDifferential, RawMappingsWithEveryErrorKind) {
     std::mt19937 random(7);
     const TBitmap source = SourcePicture(TPixelFormat::pf24bit, 12, 9, random);
     int errors[3] = {};
@@ -280,7 +304,7 @@ TEST(ResampleDifferential, RawMappingsWithEveryErrorKind) {
     EXPECT_GT(errors[static_cast<int>(TMathErrorKind::Overflow)], 0);
 }
 
-TEST(ResampleDifferential, HalfStepsOnEveryFormat) {
+TEST_P(ResampleDifferential, HalfStepsOnEveryFormat) {
     std::mt19937 random(3);
     for (TPixelFormat format : kFormats) {
         const TBitmap source = SourcePicture(format, 24, 16, random);
@@ -291,7 +315,7 @@ TEST(ResampleDifferential, HalfStepsOnEveryFormat) {
     }
 }
 
-TEST(ResampleDifferential, FailureInALaterRowKeepsExactlyThePixelsBeforeIt) {
+TEST_P(ResampleDifferential, FailureInALaterRowKeepsExactlyThePixelsBeforeIt) {
     std::mt19937 random(11);
     for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit}) {
         const TBitmap source = SourcePicture(format, 64, 64, random);
@@ -314,7 +338,7 @@ TEST(ResampleDifferential, FailureInALaterRowKeepsExactlyThePixelsBeforeIt) {
     }
 }
 
-TEST(ResampleDifferential, EmptySources) {
+TEST_P(ResampleDifferential, EmptySources) {
     std::mt19937 random(5);
     const TMapping mapping = QuadMapping({0, 0}, {10, 0}, {10, 10}, {0, 10}, 10, 10);
     for (const TBitmap& source : {TBitmap(), TBitmap(0, 5, TPixelFormat::pf24bit), TBitmap(5, 0, TPixelFormat::pf8bit)})
@@ -323,7 +347,7 @@ TEST(ResampleDifferential, EmptySources) {
 
 // RectifyQuad keeps an output's buffer when the size does not change; the result, also after a
 // failing solve or a failing pixel, is that of a fresh output.
-TEST(ResampleDifferential, RectifyQuadIntoAnOutputOfTheSameSize) {
+TEST_P(ResampleDifferential, RectifyQuadIntoAnOutputOfTheSameSize) {
     std::mt19937 random(17);
     const TBitmap source = SourcePicture(TPixelFormat::pf24bit, 300, 200, random);
     const TPoint square[] = {{10, 10}, {110, 10}, {110, 110}, {10, 110}};
@@ -363,7 +387,7 @@ TEST(ResampleDifferential, RectifyQuadIntoAnOutputOfTheSameSize) {
 // The certificate itself: wherever MapChunk calls a position certain, it is the reference's and
 // the reference raises nothing there; and on an ordinary outline nearly every pixel is certain, so
 // the comparisons above exercise the fast path rather than its fallback.
-TEST(CertifiedMapping, CertainPositionsAreTheReferencePositions) {
+TEST_P(ResampleDifferential, CertainPositionsAreTheReferencePositions) {
     std::mt19937 random(99);
     std::vector<TCase> cases = RawCases(random);
     for (const TCase& c : OutlineCases(random, 400, 300)) cases.push_back(c);

@@ -1,0 +1,116 @@
+// The resampling and size selectors in the status strip: the first run's choices give what
+// Correct always gave, a choice made reaches Correct and is remembered by the next window, and
+// a camera estimate is shown after Correct.
+#include <QComboBox>
+#include <QToolButton>
+
+#include "AppTestSupport.h"
+#include "app/StraightenChoices.h"
+#include "engine/SortCorners.h"
+
+using namespace imgrectify;
+using namespace imgrectify::testing;
+
+namespace {
+
+// Picks entry `index` of a selector the way a person does from the keyboard.
+void Choose(QComboBox* box, int index) {
+    box->setFocus();
+    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+}
+
+// Outlines a trapezoid on the picture shown and presses Correct.
+void OutlineAndCorrect(TWindowUnderTest& w) {
+    Play(w, "P20,10 M180,120 R180,120");
+    Play(w, "P180,10 M160,25 R160,25");
+    w.Click("矫正");
+}
+
+TBitmap Expected(const TBitmap& source, TResampleFilter filter, TSizing sizing) {
+    std::array<TPointF, 4> corners{{{20, 10}, {160, 25}, {180, 120}, {20, 120}}};
+    TBitmap output;
+    StraightenRegion(source, corners, output, TCornerOrder::Sort, {filter, sizing});
+    return output;
+}
+
+}  // namespace
+
+class StraightenChoicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunIsExactByEdges();
+    void aChoiceReachesCorrectAndIsRemembered();
+    void customRatioAndSizeAskAndCancelKeepsTheChoice();
+};
+
+void StraightenChoicesTest::firstRunIsExactByEdges() {
+    TWindowUnderTest w;
+    TStraightenChoices& choices = w.Window().StraightenChoices();
+    QCOMPARE(choices.FilterBox()->currentText(), QString::fromUtf8("精确"));
+    QCOMPARE(choices.AspectBox()->currentText(), QString::fromUtf8("按边长"));
+    const TBitmap source = CoordinatePicture(200, 150);
+    w.Window().InstallOpenedPicture(source);
+    OutlineAndCorrect(w);
+    QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Exact, {})));
+    QVERIFY(choices.EstimateText().isEmpty());
+}
+
+void StraightenChoicesTest::aChoiceReachesCorrectAndIsRemembered() {
+    const TBitmap source = CoordinatePicture(200, 150);
+    {
+        TWindowUnderTest w;
+        TStraightenChoices& choices = w.Window().StraightenChoices();
+        Choose(choices.FilterBox(), 3);
+        Choose(choices.AspectBox(), 1);
+        QCOMPARE(choices.FilterBox()->currentText(), QString("Lanczos"));
+        QCOMPARE(choices.AspectBox()->currentText(), QString::fromUtf8("真实比例"));
+        w.Window().InstallOpenedPicture(source);
+        OutlineAndCorrect(w);
+        QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Lanczos, {TAspectMode::Camera})));
+        QVERIFY(choices.EstimateText().startsWith(QString::fromUtf8("估计比例 ")));
+    }
+    TWindowUnderTest again(IMGRECTIFY_PROGRAM, /*keepSettings=*/true);
+    TStraightenChoices& remembered = again.Window().StraightenChoices();
+    QCOMPARE(remembered.FilterBox()->currentText(), QString("Lanczos"));
+    QCOMPARE(remembered.AspectBox()->currentText(), QString::fromUtf8("真实比例"));
+    QVERIFY(remembered.EstimateText().isEmpty());
+}
+
+void StraightenChoicesTest::customRatioAndSizeAskAndCancelKeepsTheChoice() {
+    const TBitmap source = CoordinatePicture(200, 150);
+    TWindowUnderTest w;
+    TStraightenChoices& choices = w.Window().StraightenChoices();
+    QStringList answers{"3:2", "not a size", "", "320x200"};
+    QStringList asked;
+    choices.ask = [&](const QString& title, const QString&, const QString&) -> std::optional<QString> {
+        asked << title;
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty()) return std::nullopt;  // Cancel
+        return answer;
+    };
+    Choose(choices.AspectBox(), 3);
+    QCOMPARE(choices.Options().sizing.mode, TAspectMode::Fixed);
+    QCOMPARE(choices.Options().sizing.ratio, 1.5);
+    QCOMPARE(choices.AspectBox()->currentText(), QString::fromUtf8("自定义比例 3:2"));
+    // A size that is none, then Cancel: the ratio stays chosen.
+    QTest::keyClick(choices.AspectBox(), Qt::Key_Down);
+    QCOMPARE(choices.Options().sizing.mode, TAspectMode::Fixed);
+    QCOMPARE(choices.AspectBox()->currentIndex(), 3);
+    QTest::keyClick(choices.AspectBox(), Qt::Key_Down);
+    QCOMPARE(choices.Options().sizing.mode, TAspectMode::Fixed);
+    QCOMPARE(choices.AspectBox()->currentIndex(), 3);
+    QTest::keyClick(choices.AspectBox(), Qt::Key_Down);
+    QCOMPARE(choices.Options().sizing.mode, TAspectMode::Size);
+    QCOMPARE(choices.AspectBox()->currentText(), QString::fromUtf8("指定尺寸 320x200"));
+    QCOMPARE(asked.size(), 4);
+    w.Window().InstallOpenedPicture(source);
+    OutlineAndCorrect(w);
+    QCOMPARE(w.Picture().Width(), 320);
+    QCOMPARE(w.Picture().Height(), 200);
+    QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Exact, {TAspectMode::Size, 1, 320, 200, {}})));
+}
+
+QTEST_MAIN(StraightenChoicesTest)
+#include "StraightenChoicesTest.moc"
