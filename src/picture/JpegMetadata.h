@@ -1,6 +1,6 @@
 #pragma once
 // The profile and EXIF block of a JPEG file: APP2 "ICC_PROFILE" segments (a profile split over
-// as many as it needs, numbered, as the ICC specification lays down; libjpeg-turbo joins and
+// as many as it needs, numbered, as the ICC profile format lays down; libjpeg-turbo joins and
 // splits them) and the APP1 "Exif" segment.
 #include <cstdint>
 #include <vector>
