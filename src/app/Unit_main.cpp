@@ -334,7 +334,9 @@ void TForm_main::BitBtn2Click() {
     std::array<TPointF, 4> corners;
     for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = ToPointF(quad.Corner(i + 1));
     const TBitmap source = img1->CleanPicture();
-    const TStraightenOptions options = choices_->Options();
+    TStraightenOptions options = choices_->Options();
+    // The lens the photo was taken with tells nothing about a picture already straightened.
+    if (pictureId_ == openedPictureId_) options.sizing.focalLength35mm = metadata_.FocalLength35mm();
     TSizingResult sizing;
     RunInBackground(*strip_, [&] { sizing = StraightenRegion(source, corners, output, TCornerOrder::Sort, options); });
     history_.Record(std::move(before));

@@ -14,11 +14,23 @@ TBitmap StraightenPicture(const TBitmap& source, const std::array<TPointF, 4>& c
     return output;
 }
 
+namespace {
+
+// The camera estimate falls back on the lens the photo was taken with, when its metadata tells it.
+TStraightenOptions ForPhoto(TStraightenOptions options, const TPictureMetadata& metadata) {
+    if (!options.sizing.focalLength35mm) options.sizing.focalLength35mm = metadata.FocalLength35mm();
+    return options;
+}
+
+}  // namespace
+
 std::string StraightenFile(const std::string& input, const std::string& output,
                            const std::array<TPointF, 4>& corners, bool keepOrder, const TStraightenOptions& options,
                            int engineThreads) {
     const TPictureFile source = LoadPicture(input);
-    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder, options, engineThreads), output,
+    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder,
+                                               ForPhoto(options, source.metadata), engineThreads),
+                             output,
                              source.metadata.ForNewPixels());
 }
 
@@ -34,8 +46,9 @@ std::string StraightenDetectedPage(const std::string& input, const std::string& 
                          ? TPointF{static_cast<double>(whole[i].X), static_cast<double>(whole[i].Y)}
                          : TPointF{outline.corners[i].X, outline.corners[i].Y};
     }
-    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder, options, engineThreads), output,
-                             source.metadata.ForNewPixels());
+    return SavePictureToFile(StraightenPicture(source.picture, corners, keepOrder,
+                                               ForPhoto(options, source.metadata), engineThreads),
+                             output, source.metadata.ForNewPixels());
 }
 
 }  // namespace imgrectify

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "app/StraightenChoices.h"
 #include "engine/SortCorners.h"
+#include "picture/MetadataFiles.h"
 
 using namespace imgrectify;
 using namespace imgrectify::testing;
@@ -43,6 +44,7 @@ private slots:
     void firstRunIsExactByEdges();
     void aChoiceReachesCorrectAndIsRemembered();
     void customRatioAndSizeAskAndCancelKeepsTheChoice();
+    void cameraAspectTakesTheOpenedPhotosLens();
 };
 
 void StraightenChoicesTest::firstRunIsExactByEdges() {
@@ -68,7 +70,7 @@ void StraightenChoicesTest::aChoiceReachesCorrectAndIsRemembered() {
         QCOMPARE(choices.AspectBox()->currentText(), QString::fromUtf8("真实比例"));
         w.Window().InstallOpenedPicture(source);
         OutlineAndCorrect(w);
-        QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Lanczos, {TAspectMode::Camera})));
+        QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Lanczos, {TAspectMode::Camera, 1, 0, 0, {}})));
         QVERIFY(choices.EstimateText().startsWith(QString::fromUtf8("估计比例 ")));
     }
     TWindowUnderTest again(IMGRECTIFY_PROGRAM, /*keepSettings=*/true);
@@ -110,6 +112,31 @@ void StraightenChoicesTest::customRatioAndSizeAskAndCancelKeepsTheChoice() {
     QCOMPARE(w.Picture().Width(), 320);
     QCOMPARE(w.Picture().Height(), 200);
     QVERIFY(SamePixels(w.Picture(), Expected(source, TResampleFilter::Exact, {TAspectMode::Size, 1, 320, 200, {}})));
+}
+
+// A trapezoid whose top and bottom stay parallel tells nothing of the lens: the lens in the
+// opened photo's EXIF data decides, as on the command line.
+void StraightenChoicesTest::cameraAspectTakesTheOpenedPhotosLens() {
+    const TBitmap source = CoordinatePicture(200, 150);
+    testfiles::TExifRecipe exif;
+    exif.focalLength35mm = 50;
+    TPictureMetadata metadata;
+    metadata.SetExif(testfiles::MakeExif(exif));
+    TWindowUnderTest w;
+    Choose(w.Window().StraightenChoices().AspectBox(), 1);
+    w.Window().InstallOpenedPicture(source, metadata);
+    Play(w, "P20,10 M180,120 R180,120");
+    Play(w, "P20,10 M40,10 R40,10");
+    Play(w, "P180,10 M160,10 R160,10");
+    w.Click("矫正");
+    const std::array<TPointF, 4> corners{{{40, 10}, {160, 10}, {180, 120}, {20, 120}}};
+    TBitmap told, assumed;
+    StraightenRegion(source, corners, told, TCornerOrder::Sort,
+                     {TResampleFilter::Exact, {TAspectMode::Camera, 1, 0, 0, 50.0}});
+    StraightenRegion(source, corners, assumed, TCornerOrder::Sort,
+                     {TResampleFilter::Exact, {TAspectMode::Camera, 1, 0, 0, {}}});
+    QVERIFY(told.Height() != assumed.Height());
+    QVERIFY(SamePixels(w.Picture(), told));
 }
 
 QTEST_MAIN(StraightenChoicesTest)

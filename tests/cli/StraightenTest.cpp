@@ -132,8 +132,12 @@ TEST(Straighten, FilterAndSizeOptionsGiveTheEnginesResult) {
         StraightenRegion(source, corners, expected, TCornerOrder::Sort, {c.filter, c.sizing}, 1);
         const TBitmap written = LoadPictureFromFile((dir / "out.bmp").string());
         EXPECT_TRUE(SamePixels(written, expected));
-        if (c.width) EXPECT_EQ(written.Width(), c.width);
-        if (c.height) EXPECT_EQ(written.Height(), c.height);
+        if (c.width) {
+            EXPECT_EQ(written.Width(), c.width);
+        }
+        if (c.height) {
+            EXPECT_EQ(written.Height(), c.height);
+        }
     }
     // Batch mode takes the same options.
     std::filesystem::create_directory(dir / "out");

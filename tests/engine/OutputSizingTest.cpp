@@ -11,37 +11,18 @@
 #include "engine/OutputSizing.h"
 #include "engine/PaperSizes.h"
 #include "engine/RectifyQuad.h"
+#include "support/PinholeView.h"
 
 namespace imgrectify {
 namespace {
 
 constexpr int kPictureWidth = 4000, kPictureHeight = 3000;
 
-double FocalPixels(double focal35mm) { return focal35mm / 43.2666 * std::hypot(kPictureWidth, kPictureHeight); }
+double FocalPixels(double focal35mm) { return testing::FocalPixels(focal35mm, kPictureWidth, kPictureHeight); }
 
-// A rectangle of the given width:height seen by a pinhole camera with square pixels and the
-// principal point at the picture's centre, turned by tilt (about the horizontal axis), pan
-// (about the vertical one) and roll, in degrees; corners top-left, top-right, bottom-right,
-// bottom-left.
 std::array<TPointF, 4> PinholeView(double ratio, double focalPixels, double tilt, double pan, double roll,
                                    double shiftX = 0, double shiftY = 0) {
-    const double rad = std::numbers::pi / 180;
-    const double ct = std::cos(tilt * rad), st = std::sin(tilt * rad), cp = std::cos(pan * rad),
-                 sp = std::sin(pan * rad), cr = std::cos(roll * rad), sr = std::sin(roll * rad);
-    const double half[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    std::array<TPointF, 4> corners;
-    for (int k = 0; k < 4; ++k) {
-        double x = half[k][0] * ratio, y = half[k][1], z = 0;
-        // roll about z, tilt about x, pan about y
-        double x1 = cr * x - sr * y, y1 = sr * x + cr * y;
-        double y2 = ct * y1 - st * z, z2 = st * y1 + ct * z;
-        double x3 = cp * x1 + sp * z2, z3 = -sp * x1 + cp * z2;
-        z3 += 3.2 * std::max(ratio, 1.0);
-        x3 += shiftX, y2 += shiftY;
-        corners[static_cast<size_t>(k)] = {kPictureWidth / 2.0 + focalPixels * x3 / z3,
-                                           kPictureHeight / 2.0 + focalPixels * y2 / z3};
-    }
-    return corners;
+    return testing::PinholeView(kPictureWidth, kPictureHeight, ratio, focalPixels, tilt, pan, roll, shiftX, shiftY);
 }
 
 TEST(CameraAspect, PinholeViewsGiveTheTrueRatio) {
