@@ -386,7 +386,8 @@ void TForm_main::BitBtn3Click() {
     const int savedId = pictureId_;
     std::string written;
     const TPictureMetadata metadata = pictureId_ == openedPictureId_ ? metadata_ : metadata_.ForNewPixels();
-    RunInBackground(*strip_, [&] { written = SavePictureToFile(picture, *name, metadata); });
+    // A big PNG is deflated on every core.
+    RunInBackground(*strip_, [&] { written = SavePictureToFile(picture, *name, metadata, 0); });
     savedPictureId_ = savedId;
     fileName_ = QFileInfo(QString::fromStdString(written)).fileName();
     UpdateTitle();

@@ -25,6 +25,8 @@ enum class TOpenListing { Reversed, Appended };
 
 using TReader = TBitmap (*)(TFileBytes file, TPictureMetadata& metadata);
 using TWriter = std::vector<uint8_t> (*)(const TBitmap& picture, const TPictureMetadata& metadata);
+using TThreadedWriter = std::vector<uint8_t> (*)(const TBitmap& picture, const TPictureMetadata& metadata,
+                                                 int threads);
 
 struct TFormatRow {
     TGraphicClass graphicClass;
@@ -38,6 +40,8 @@ struct TFormatRow {
     std::string saveExtension;
     int savePosition = 0;
     TOpenListing listing = TOpenListing::Reversed;
+    // The writer on several threads, when the format has one (Save in the window uses it).
+    TThreadedWriter threadedWriter = nullptr;
 };
 
 // Every format, in registration order.

@@ -36,13 +36,15 @@ TSaveTarget ChooseSaveTarget(const std::string& name) {
     return {&fallback, name + "." + fallback.saveExtension};
 }
 
-std::string SavePictureToFile(const TBitmap& picture, const std::string& name,
-                              const TPictureMetadata& metadata) {
+std::string SavePictureToFile(const TBitmap& picture, const std::string& name, const TPictureMetadata& metadata,
+                              int threads) {
     if (picture.Empty()) throw Error(TMessage::NothingToSave);
     CheckSaveName(name);
     const TSaveTarget target = ChooseSaveTarget(name);
     // Encoding comes first: an encoder that fails leaves the old file as it was.
-    const std::vector<uint8_t> bytes = target.format->writer(picture, metadata);
+    const std::vector<uint8_t> bytes = threads != 1 && target.format->threadedWriter != nullptr
+                                           ? target.format->threadedWriter(picture, metadata, threads)
+                                           : target.format->writer(picture, metadata);
     ReplaceFileAtomically(target.fileName, bytes);
     return target.fileName;
 }

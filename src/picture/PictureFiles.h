@@ -34,7 +34,8 @@ TSaveTarget ChooseSaveTarget(const std::string& name);
 // replacing any old file atomically; returns the name written. Throws Error ("没有可保存的图像"
 // for an empty picture, "Cannot create file "%s". %s", an encoder's message); on failure the old
 // file is untouched. A picture without metadata is written exactly as the encoder alone writes it.
+// threads other than 1 (0: the machine's cores) let a format with a threaded writer use them.
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name,
-                              const TPictureMetadata& metadata = {});
+                              const TPictureMetadata& metadata = {}, int threads = 1);
 
 }  // namespace imgrectify

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "picture/Codecs.h"
@@ -14,6 +15,7 @@
 #include "picture/PictureMetadata.h"
 
 #include "ork/ByteOrder.h"
+#include "picture/ParallelDeflate.h"
 #include "picture/PngErrorJump.h"
 
 namespace imgrectify {
@@ -120,9 +122,62 @@ std::vector<uint8_t> CutImageData(const std::vector<uint8_t>& file) {
     return out;
 }
 
+// Filtered image data below this size is deflated as one stream even when threads are offered.
+constexpr size_t kParallelBytes = size_t{4} << 20;
+constexpr int kMaxDeflateThreads = 8;
+
+// The image data libpng would deflate: each row a filter-type byte (Sub) and the row's bytes,
+// red-green-blue for colour, each byte less the byte one pixel (at least one byte) before it.
+std::vector<uint8_t> SubFilteredRows(const TBitmap& rows, bool indexed, int threads) {
+    const size_t rowBytes = (static_cast<size_t>(rows.Width()) * BitsPerPixel(rows.PixelFormat()) + 7) / 8;
+    const size_t step = indexed ? std::max(1, BitsPerPixel(rows.PixelFormat()) / 8) : 3;
+    std::vector<uint8_t> data((rowBytes + 1) * static_cast<size_t>(rows.Height()));
+    const auto filter = [&](int first, int end) {
+        std::vector<uint8_t> raw(rowBytes);
+        for (int y = first; y < end; ++y) {
+            const uint8_t* in = rows.ConstScanLine(y);
+            if (indexed) {
+                std::memcpy(raw.data(), in, rowBytes);
+            } else {
+                for (size_t x = 0; x < rowBytes; x += 3) raw[x] = in[x + 2], raw[x + 1] = in[x + 1], raw[x + 2] = in[x];
+            }
+            uint8_t* out = &data[(rowBytes + 1) * static_cast<size_t>(y)];
+            out[0] = PNG_FILTER_VALUE_SUB;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                out[1 + i] = static_cast<uint8_t>(raw[i] - (i >= step ? raw[i - step] : 0));
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int band = (rows.Height() + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(filter, std::min(rows.Height(), t * band), std::min(rows.Height(), (t + 1) * band));
+    }
+    filter(0, std::min(rows.Height(), band));
+    for (std::thread& t : helpers) t.join();
+    return data;
+}
+
+// The file libpng began (signature and every chunk before the image data), then the image data
+// deflated in blocks on several threads, cut into IDAT chunks of kIdatSize bytes, and IEND.
+std::vector<uint8_t> WithParallelImageData(std::vector<uint8_t> head, const std::vector<uint8_t>& filtered,
+                                           int threads) {
+    const std::vector<uint8_t> stream = ParallelZlibStream(filtered.data(), filtered.size(), kCompressionLevel, threads);
+    for (size_t done = 0; done < stream.size(); done += kIdatSize) {
+        AppendChunk(head, "IDAT", stream.data() + done, std::min(kIdatSize, stream.size() - done));
+    }
+    AppendChunk(head, "IEND", nullptr, 0);
+    return head;
+}
+
+int DeflateThreads(int requested) {
+    if (requested > 0) return requested;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDeflateThreads);
+}
+
 }  // namespace
 
-std::vector<uint8_t> WritePng(const TBitmap& picture, const TPictureMetadata& metadata) {
+std::vector<uint8_t> WritePngThreaded(const TBitmap& picture, const TPictureMetadata& metadata, int threads) {
     std::vector<uint8_t> bytes;
     if (picture.Empty()) return bytes;
     const bool indexed = IsPaletteFormat(picture.PixelFormat());
@@ -133,6 +188,9 @@ std::vector<uint8_t> WritePng(const TBitmap& picture, const TPictureMetadata& me
 
     std::vector<uint8_t> exif =
         metadata.exif ? ExifForUprightPicture(*metadata.exif, rows.Width(), rows.Height()) : std::vector<uint8_t>{};
+    const size_t filteredBytes =
+        ((static_cast<size_t>(rows.Width()) * BitsPerPixel(rows.PixelFormat()) + 7) / 8 + 1) * static_cast<size_t>(rows.Height());
+    const bool parallel = threads != 1 && filteredBytes >= kParallelBytes;
 
     TPngEncoder encoder;
     png_structp png = encoder.png;
@@ -158,13 +216,22 @@ std::vector<uint8_t> WritePng(const TBitmap& picture, const TPictureMetadata& me
         }
         if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
         png_write_info(png, info);
+        if (parallel) return;
         if (!indexed) png_set_bgr(png);
         for (int y = 0; y < rows.Height(); ++y) {
             png_write_row(png, rows.ConstBits() + rows.Stride() * static_cast<size_t>(y));
         }
         png_write_end(png, nullptr);
     });
+    if (parallel) {
+        const int deflateThreads = DeflateThreads(threads);
+        return WithParallelImageData(std::move(bytes), SubFilteredRows(rows, indexed, deflateThreads), deflateThreads);
+    }
     return CutImageData(bytes);
+}
+
+std::vector<uint8_t> WritePng(const TBitmap& picture, const TPictureMetadata& metadata) {
+    return WritePngThreaded(picture, metadata, 1);
 }
 
 }  // namespace imgrectify

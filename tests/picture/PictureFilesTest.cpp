@@ -24,39 +24,6 @@
 namespace imgrectify {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = testing::TempDir() + "picture_files_XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& Path() const { return path_; }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) { return testfiles::ReadFileBytes(path); }
-
 TBitmap ColourPicture(int width, int height) {
     TBitmap picture(width, height, TPixelFormat::pf24bit);
     for (int y = 0; y < height; ++y)
@@ -206,6 +173,17 @@ TEST(SavePictureToFile, WritesTheEncodersBytesUnderTheCompletedName) {
         EXPECT_EQ(ReadBytes(folder / c.written), c.bytes) << c.name;
     }
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.jpg", "b.PNG", "c.bmp", "d.gif.bmp", "e.webp"}));
+}
+
+// Threads offered reach the format that can use them and change nothing for the others.
+TEST(SavePictureToFile, ThreadsReachTheThreadedWriter) {
+    ScratchFolder folder;
+    const TBitmap large = ColourPicture(1400, 1100);
+    SavePictureToFile(large, folder / "large.png", {}, 2);
+    EXPECT_EQ(ReadBytes(folder / "large.png"), WritePngThreaded(large, {}, 2));
+    EXPECT_NE(ReadBytes(folder / "large.png"), WritePng(large));
+    SavePictureToFile(large, folder / "large.bmp", {}, 2);
+    EXPECT_EQ(ReadBytes(folder / "large.bmp"), WriteBmp(large));
 }
 
 TEST(SavePictureToFile, EmptyPictureIsRefusedAndNothingIsWritten) {

@@ -4,8 +4,10 @@
 #include <random>
 
 #include "LibraryMadeFiles.h"
+#include "MetadataFiles.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "picture/PictureMetadata.h"
 #include "support/ErrorOf.h"
 
 namespace imgrectify {
@@ -325,6 +327,75 @@ TEST(WritePng, ReadsBackAsTheSamePicture) {
     ASSERT_EQ(back.PixelFormat(), TPixelFormat::pf24bit);
     for (int y = 0; y < 17; ++y)
         ASSERT_TRUE(std::equal(picture.ConstScanLine(y), picture.ConstScanLine(y) + 93, back.ConstScanLine(y))) << y;
+}
+
+// Pictures over the size at which threads are used: the same image data as the single stream,
+// so the same pixels, in IDAT chunks of 65535 bytes, and the same bytes on any thread count.
+TEST(WritePng, ThreadedStreamHoldsTheSameImageData) {
+    TBitmap palette(2100, 2050, TPixelFormat::pf8bit);
+    std::vector<TRGBQuad> colours;
+    for (int i = 0; i < 256; ++i) colours.push_back(Quad(i, 255 - i, (7 * i) & 255));
+    palette.SetPalette(colours);
+    TBitmap bits(17000, 2000, TPixelFormat::pf1bit);
+    bits.SetPalette({Quad(0, 0, 0), Quad(255, 255, 255)});
+    for (TBitmap* p : {&palette, &bits}) {
+        std::mt19937 random(5);
+        for (int y = 0; y < p->Height(); ++y)
+            for (size_t i = 0; i < p->Stride(); i += 5) p->ScanLine(y)[i] = static_cast<uint8_t>(random());
+    }
+    TBitmap wide = NoisyPicture(1300, 1200, 6);
+    wide.SetPixelFormat(TPixelFormat::pf32bit);  // written as colour like a 24-bit picture
+    const struct {
+        const char* what;
+        TBitmap picture;
+        size_t rowBytes;
+    } cases[] = {{"24-bit", NoisyPicture(1250, 1200, 5), 3750}, {"32-bit", wide, 3900},
+                 {"8-bit palette", palette, 2100}, {"1-bit", bits, 2125}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> single = WritePng(c.picture);
+        const std::vector<uint8_t> threaded = WritePngThreaded(c.picture, {}, 3);
+        ASSERT_NE(threaded, single) << c.what;  // really the threaded stream
+        const TWritten a = Parse(single), b = Parse(threaded);
+        EXPECT_EQ(b.types, a.types) << c.what;
+        EXPECT_EQ(b.ihdr, a.ihdr) << c.what;
+        const size_t size = (c.rowBytes + 1) * static_cast<size_t>(c.picture.Height());
+        EXPECT_EQ(testfiles::Inflate(b.stream, size), testfiles::Inflate(a.stream, size)) << c.what;
+        size_t idats = 0;
+        for (const testfiles::TPngChunk& chunk : b.chunks) {
+            if (chunk.type != "IDAT") continue;
+            ++idats;
+            if (idats * 65535 < b.stream.size()) EXPECT_EQ(chunk.data.size(), 65535u) << c.what;
+        }
+        EXPECT_EQ(idats, (b.stream.size() + 65534) / 65535) << c.what;
+        EXPECT_EQ(WritePngThreaded(c.picture, {}, 8), threaded) << c.what;
+        const TBitmap back = ReadPng(threaded);
+        for (int y = 0; y < back.Height(); y += 97)
+            ASSERT_TRUE(std::equal(back.ConstScanLine(y), back.ConstScanLine(y) + c.rowBytes, ReadPng(single).ConstScanLine(y)))
+                << c.what << " row " << y;
+    }
+    // A small picture keeps the single stream even when threads are offered.
+    const TBitmap small = NoisyPicture(200, 100, 8);
+    EXPECT_EQ(WritePngThreaded(small, {}, 4), WritePng(small));
+}
+
+// The profile and camera data a photo keeps come before the image data on both ways of writing.
+TEST(WritePng, ThreadedStreamKeepsTheMetadata) {
+    TPictureMetadata metadata;
+    metadata.SetIccProfile(testfiles::MakeIccProfile(3000, 1));
+    testfiles::TExifRecipe exif;
+    exif.make = "Maker";
+    metadata.SetExif(testfiles::MakeExif(exif));
+    const TBitmap picture = NoisyPicture(1250, 1200, 5);
+    const std::vector<uint8_t> single = WritePng(picture, metadata);
+    const std::vector<uint8_t> threaded = WritePngThreaded(picture, metadata, 2);
+    ASSERT_NE(threaded, single);
+    EXPECT_EQ(Parse(threaded).types, Parse(single).types);
+    const auto has = [&](const std::string& type) {
+        const auto& types = Parse(threaded).types;
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    EXPECT_TRUE(has("iCCP"));
+    EXPECT_TRUE(has("eXIf"));
 }
 
 TEST(WritePng, EmptyPictureGivesNoBytes) {
