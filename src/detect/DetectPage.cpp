@@ -29,13 +29,8 @@ struct TWorkCopy {
 
 TWorkCopy Shrink(const cv::Mat& full) {
     TWorkCopy work;
-    const int side = std::max(full.cols, full.rows);
-    if (side <= kWorkSide) {
-        work.bgr = full;
-        return work;
-    }
-    work.scale = static_cast<double>(kWorkSide) / side;
-    cv::resize(full, work.bgr, cv::Size(), work.scale, work.scale, cv::INTER_AREA);
+    work.scale = std::min(1.0, static_cast<double>(kWorkSide) / std::max(full.cols, full.rows));
+    work.bgr = ScaledCopy(full, work.scale);
     return work;
 }
 
@@ -57,11 +52,6 @@ std::optional<TBest> BestPage(const cv::Mat& bgr, bool reduced) {
     return best;
 }
 
-// Picture coordinates of a point of the working copy: pixel centres map onto pixel centres.
-cv::Point2d ToPicture(cv::Point2d q, double scale) {
-    return {(q.x + 0.5) / scale - 0.5, (q.y + 0.5) / scale - 0.5};
-}
-
 }  // namespace
 
 std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
@@ -73,7 +63,7 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
     TQuad quad;
     std::array<bool, 4> fixed{};
     for (int i = 0; i < 4; ++i) {
-        quad[i] = ToPicture(best->candidate.corners[i], work.scale);
+        quad[i] = FromScaledCopy(best->candidate.corners[i], work.scale);
         fixed[i] = best->candidate.sides[i] < 0;
     }
     const double reach = 2.5 / work.scale + 2;

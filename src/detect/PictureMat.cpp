@@ -1,5 +1,7 @@
 #include "detect/PictureMat.h"
 
+#include <opencv2/imgproc.hpp>
+
 namespace imgrectify {
 
 namespace {
@@ -21,6 +23,17 @@ TPictureMat::TPictureMat(const TBitmap& picture) {
     converted_ = picture;
     converted_.SetPixelFormat(TPixelFormat::pf24bit);
     mat_ = WrapRows(converted_);
+}
+
+cv::Mat ScaledCopy(const cv::Mat& bgr, double scale) {
+    if (scale >= 1) return bgr;
+    cv::Mat scaled;
+    cv::resize(bgr, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
+    return scaled;
+}
+
+cv::Point2d FromScaledCopy(cv::Point2d q, double scale) {
+    return {(q.x + 0.5) / scale - 0.5, (q.y + 0.5) / scale - 0.5};
 }
 
 }  // namespace imgrectify

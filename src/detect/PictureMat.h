@@ -21,4 +21,11 @@ private:
     cv::Mat mat_;
 };
 
+// Edges are looked for in copies made smaller than the picture. ScaledCopy gives bgr scaled by
+// scale, averaged over areas when it is below 1, bgr itself (not copied) otherwise;
+// FromScaledCopy gives the picture position of a point of such a copy, pixel centres mapping
+// onto pixel centres.
+cv::Mat ScaledCopy(const cv::Mat& bgr, double scale);
+cv::Point2d FromScaledCopy(cv::Point2d q, double scale);
+
 }  // namespace imgrectify

@@ -47,14 +47,8 @@ struct TWindow {
 // The window as planes in which edges are looked for: brightness, and the two colour-opponent
 // planes with their contrast raised, so that an edge between colours of equal brightness shows.
 std::vector<cv::Mat> EdgePlanes(const cv::Mat& bgr, const TWindow& window) {
-    cv::Mat small;
-    if (window.scale < 1) {
-        cv::resize(bgr(window.area), small, cv::Size(), window.scale, window.scale, cv::INTER_AREA);
-    } else {
-        small = bgr(window.area);
-    }
     cv::Mat lab;
-    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    cv::cvtColor(ScaledCopy(bgr(window.area), window.scale), lab, cv::COLOR_BGR2Lab);
     std::vector<cv::Mat> planes;
     cv::split(lab, planes);
     for (int i = 1; i < 3; ++i) planes[i].convertTo(planes[i], CV_8U, kColorGain, 128 * (1 - kColorGain));
@@ -64,9 +58,7 @@ std::vector<cv::Mat> EdgePlanes(const cv::Mat& bgr, const TWindow& window) {
 // Straight edges in the window, broken pieces of one edge joined, in picture coordinates.
 std::vector<TEdgeSegment> EdgesAround(const cv::Mat& bgr, const TWindow& window, double minLength) {
     const cv::Point2d origin(window.area.x, window.area.y);
-    auto toPicture = [&](cv::Point2d q) {
-        return origin + cv::Point2d((q.x + 0.5) / window.scale - 0.5, (q.y + 0.5) / window.scale - 0.5);
-    };
+    auto toPicture = [&](cv::Point2d q) { return origin + FromScaledCopy(q, window.scale); };
     std::vector<TEdgeSegment> edges;
     const double smoothing = window.scale < 1 ? kReducedSmoothing : kFullSmoothing;
     for (const cv::Mat& plane : EdgePlanes(bgr, window)) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "ork/Error.h"
 #include "picture/Codecs.h"
@@ -48,6 +49,22 @@ inline TBitmap DecodeOrRefuse(TDecoder decode, TFileBytes file) {
     } catch (const Error&) {
         return {};
     }
+}
+
+// The file a writer gives for picture read back by read, which must give a picture of the same
+// size; a writer or reader refusing with its message is the finding named what.
+template <typename Write, typename Read>
+TBitmap WrittenAndReadBack(const TBitmap& picture, Write write, Read read, const char* what) {
+    TBitmap back;
+    try {
+        const std::vector<uint8_t> file = write(picture);
+        back = read(TFileBytes(file));
+    } catch (const Error&) {
+        Finding(what);
+    }
+    if (back.Width() != picture.Width() || back.Height() != picture.Height()) Finding(what);
+    PictureInvariants(back);
+    return back;
 }
 
 // One decoder target: skip what the harness caps, decode, check the picture.

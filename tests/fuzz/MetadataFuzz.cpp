@@ -50,19 +50,12 @@ using TWriter = std::vector<uint8_t> (*)(const TBitmap&, const TPictureMetadata&
 
 void SavedAndReadBack(const TBitmap& picture, const TPictureMetadata& metadata, TWriter write, TReader read,
                       const char* what) {
-    std::vector<uint8_t> file;
-    TBitmap back;
     TPictureMetadata backMetadata;
-    try {
-        file = write(picture, metadata);
-        back = read(file, backMetadata);
-    } catch (const Error&) {
-        Finding(what);
-    }
+    WrittenAndReadBack(
+        picture, [&](const TBitmap& p) { return write(p, metadata); },
+        [&](TFileBytes file) { return read(file, backMetadata); }, what);
     // The written EXIF says the pixels are upright.
     if (backMetadata.orientation != 1) Finding(what);
-    if (back.Width() != picture.Width() || back.Height() != picture.Height()) Finding(what);
-    PictureInvariants(back);
 }
 
 }  // namespace

@@ -35,14 +35,7 @@ constexpr TPoint kCorners[4] = {{3, 2}, {41, 7}, {37, 33}, {-2, 28}};
 
 void ReadsBackWithSize(const TBitmap& picture, const std::vector<uint8_t>& file, TDecoder decode,
                        const char* what) {
-    TBitmap back;
-    try {
-        back = decode(file);
-    } catch (const Error&) {
-        Finding(what);
-    }
-    if (back.Width() != picture.Width() || back.Height() != picture.Height()) Finding(what);
-    PictureInvariants(back);
+    WrittenAndReadBack(picture, [&](const TBitmap&) { return file; }, decode, what);
 }
 
 // A JPEG file cannot hold a side longer than this; the encoder refuses such a picture with its
