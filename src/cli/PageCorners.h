@@ -13,7 +13,7 @@ namespace imgrectify {
 // A picture in which detection finds no page. Its text is a command-line message, shown as is.
 class ENoPageFound : public Error {
 public:
-    ENoPageFound() : Error("no page found") {}
+    ENoPageFound() : Error(TMessage::NoPageFound) {}
 };
 
 // The detected page's corners, top-left, top-right, bottom-right, bottom-left; throws

@@ -24,6 +24,11 @@ enum class TMessage {
     JpegError,               // libjpeg's message number
     GifNotValid,             // the reason
     TiffNotValid,            // the reason
+    WebpNotValid,            // the reason
+    WebpNotWritten,          // the reason
+    HeifNotValid,            // the reason
+    AvifNotValid,            // the reason
+    NoPageFound,
     DivisionByZero,
     InvalidOperation,
     Overflow,

@@ -25,11 +25,10 @@ struct THeifRelease {
 
 class THeifReader {
 public:
-    explicit THeifReader(const char* formatName) : formatName_(formatName) {}
+    // invalid: the message naming the format of the file
+    explicit THeifReader(TMessage invalid) : invalid_(invalid) {}
 
-    [[noreturn]] void Refuse(const std::string& reason) const {
-        throw Error(std::string(formatName_) + " image is not valid (" + reason + ")");
-    }
+    [[noreturn]] void Refuse(const std::string& reason) const { throw Error(invalid_, {reason}); }
     void Check(const heif_error& error) const {
         if (error.code != heif_error_Ok) Refuse(error.message != nullptr ? error.message : "unknown error");
     }
@@ -37,7 +36,7 @@ public:
     TBitmap Read(TFileBytes file, TPictureMetadata& metadata) const;
 
 private:
-    const char* formatName_;
+    TMessage invalid_;
 };
 
 void TakeProfile(const heif_image_handle* handle, TPictureMetadata& metadata) {
@@ -112,8 +111,8 @@ TBitmap THeifReader::Read(TFileBytes file, TPictureMetadata& metadata) const {
 
 }  // namespace
 
-TBitmap ReadHeif(TFileBytes file, TPictureMetadata& metadata) { return THeifReader("HEIF").Read(file, metadata); }
+TBitmap ReadHeif(TFileBytes file, TPictureMetadata& metadata) { return THeifReader(TMessage::HeifNotValid).Read(file, metadata); }
 
-TBitmap ReadAvif(TFileBytes file, TPictureMetadata& metadata) { return THeifReader("AVIF").Read(file, metadata); }
+TBitmap ReadAvif(TFileBytes file, TPictureMetadata& metadata) { return THeifReader(TMessage::AvifNotValid).Read(file, metadata); }
 
 }  // namespace imgrectify

@@ -18,7 +18,7 @@ namespace imgrectify {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& reason) {
-    throw Error("WebP image is not valid (" + reason + ")");
+    throw Error(TMessage::WebpNotValid, {reason});
 }
 
 const char* StatusText(VP8StatusCode status) {

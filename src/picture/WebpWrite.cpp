@@ -19,7 +19,7 @@ namespace {
 constexpr float kQuality = 90;
 
 [[noreturn]] void Refuse(const std::string& reason) {
-    throw Error("WebP image could not be written (" + reason + ")");
+    throw Error(TMessage::WebpNotWritten, {reason});
 }
 
 struct TWebpFree {

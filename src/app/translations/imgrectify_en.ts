@@ -79,6 +79,26 @@
         <source>Unknown error</source>
         <translation>Unknown error</translation>
     </message>
+    <message>
+        <source>WebP image is not valid (%1)</source>
+        <translation>WebP image is not valid (%1)</translation>
+    </message>
+    <message>
+        <source>WebP image could not be written (%1)</source>
+        <translation>WebP image could not be written (%1)</translation>
+    </message>
+    <message>
+        <source>HEIF image is not valid (%1)</source>
+        <translation>HEIF image is not valid (%1)</translation>
+    </message>
+    <message>
+        <source>AVIF image is not valid (%1)</source>
+        <translation>AVIF image is not valid (%1)</translation>
+    </message>
+    <message>
+        <source>no page found</source>
+        <translation>no page found</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::QtDesktop</name>
@@ -92,7 +112,7 @@
     </message>
     <message>
         <source>不保存</source>
-        <translation>Don't Save</translation>
+        <translation>Don&apos;t Save</translation>
     </message>
     <message>
         <source>取消</source>
@@ -135,7 +155,7 @@
     </message>
     <message>
         <source>找出照片中的页面轮廓 (Ctrl+D)</source>
-        <translation>Find the page's outline in the photo (Ctrl+D)</translation>
+        <translation>Find the page&apos;s outline in the photo (Ctrl+D)</translation>
     </message>
     <message>
         <source>打开后自动检测</source>
