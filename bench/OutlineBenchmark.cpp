@@ -22,6 +22,7 @@ public:
     std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>&) override { return {}; }
     void ShowError(QWidget*, const QString&, const QString&) override {}
     void OpenAddress(const std::string&) override {}
+    TSaveAnswer AskSaveChanges(QWidget*, const QString&) override { return TSaveAnswer::Discard; }
 };
 
 TBitmap Photo() {

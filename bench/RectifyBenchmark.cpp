@@ -175,6 +175,7 @@ void PrintRatio(const MedianKeeper& keeper, const TComparison& comparison, int t
 }  // namespace imgrectify::bench
 
 int main(int argc, char** argv) {
+    using namespace imgrectify;
     using namespace imgrectify::bench;
     // Medians need repetitions: nine unless the command line says otherwise, interleaved at
     // random so that a change in the machine's load falls on both sides of a ratio alike.
