@@ -212,8 +212,15 @@ private:
         const double mean = (p + r) / 2, half = (p - r) / 2, root = std::sqrt(half * half + q * q);
         const double s1 = std::clamp(std::sqrt(mean + root), 1.0, kMaxScale);
         const double s2 = std::clamp(std::sqrt(std::max(mean - root, 0.0)), 1.0, kMaxScale);
-        const double angle = 0.5 * std::atan2(2 * q, p - r);
-        const double c = std::cos(angle), s = std::sin(angle);
+        // The principal axis (c, s): the eigenvector of the larger eigenvalue, from the row of
+        // J J^T - mean - root that keeps its precision.
+        double c = half >= 0 ? half + root : q, s = half >= 0 ? q : root - half;
+        const double length = std::hypot(c, s);
+        if (length > 1e-12) {
+            c /= length, s /= length;
+        } else {
+            c = 1, s = 0;  // a circle: any axis
+        }
         // t1 = (c dx + s dy) / s1, t2 = (-s dx + c dy) / s2 for the offset (dx, dy).
         const double a11 = c / s1, a12 = s / s1, a21 = -s / s2, a22 = c / s2;
         const double radius = table_.Radius();

@@ -41,7 +41,8 @@ TSizingResult StraightenRegion(const TBitmap& source, std::array<TPointF, 4> cor
     if (sizing.width <= 0 || sizing.height <= 0) ThrowNoArea();
     const THomography toSource = RectangleToQuad(corners, sizing.width, sizing.height);
     output.SetPixelFormat(TPixelFormat::pf24bit);
-    output.SetSize(sizing.width, sizing.height);
+    // Resampling writes every pixel: an output of this size keeps its buffer.
+    if (output.Width() != sizing.width || output.Height() != sizing.height) output.SetSize(sizing.width, sizing.height);
     ResampleSmooth(source, toSource, *filter.kernel, output, threadCount);
     return sizing;
 }
