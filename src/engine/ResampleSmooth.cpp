@@ -6,7 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/InstructionSet.h"
 #include "engine/ParallelRows.h"
+#include "engine/SmoothFootprint.h"
+#include "engine/SmoothWeights.h"
 #include "engine/SourceReaders.h"
 #include "picture/Bitmap.h"
 
@@ -14,236 +17,101 @@ namespace imgrectify {
 
 namespace {
 
-// Coordinates here: x, y continuous source coordinates (pixel p covers [p, p + 1)); a kernel is
-// centred on sample coordinates x - 0.5, y - 0.5, on which pixel p sits at p.
-
 using TFloat4 = float __attribute__((vector_size(16)));
-using TBytes4 = uint8_t __attribute__((vector_size(4)));
+using TFloat8 = float __attribute__((vector_size(32)));
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+using TBytes32 = uint8_t __attribute__((vector_size(32)));
+using TInts8 = int32_t __attribute__((vector_size(32)));
 
-// Blue, green, red (and a fourth byte that is not colour) of the four bytes at p.
-inline TFloat4 LoadBytes(const uint8_t* p) {
-    TBytes4 b;
-    std::memcpy(&b, p, 4);
-    return __builtin_convertvector(b, TFloat4);
-}
-
-inline TFloat4 Channels(TColor c) {
+IMGRECTIFY_INLINE TFloat4 Channels(TColor c) {
     return TFloat4{static_cast<float>(BlueOf(c)), static_cast<float>(GreenOf(c)), static_cast<float>(RedOf(c)), 0};
 }
 
 inline constexpr TFloat4 kWhiteChannels{255, 255, 255, 0};
 
-inline void StoreChannels(uint8_t* out, TFloat4 v) {
-    for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(std::clamp(v[k] + 0.5f, 0.0f, 255.0f));
+using TInts4 = int32_t __attribute__((vector_size(16)));
+using TBytes4 = uint8_t __attribute__((vector_size(4)));
+
+// Rounds and clamps v's blue, green and red into out[0..2]; writes out[3] too, which must be there
+// and may be overwritten afterwards.
+IMGRECTIFY_INLINE void StoreChannelsAndOneMore(uint8_t* out, TFloat4 v) {
+    const TFloat4 zero{}, full = zero + 255.0f;
+    v += 0.5f;
+    v = v < zero ? zero : v;
+    v = v > full ? full : v;
+    const TInts4 whole = __builtin_convertvector(v, TInts4);
+    TBytes16 bytes;
+    std::memcpy(&bytes, &whole, sizeof bytes);
+    const TBytes4 low = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+    std::memcpy(out, &low, sizeof low);
 }
 
-// Result pixels whose footprint stretches the kernel by less than this take it unstretched: a
-// footprint 5% wider changes little in what aliases (the kernel's response at the result's Nyquist
-// frequency moves by a few per cent), but the stretched footprint costs a two-dimensional sum.
-constexpr double kStretchFrom = 1.05;
-
-// Fractions of a pixel the separable weights are tabulated at.
-constexpr int kPhases = 256;
-// Steps per source pixel of the stretched kernel's table.
-constexpr int kKernelSteps = 256;
-// Footprints stop growing at this scale (a result pixel covering more than this many source pixels
-// along an axis, near an outline's horizon): the work per pixel stays bounded.
-constexpr double kMaxScale = 128;
-
-// Weights of a kernel at its own scale: for each phase, the taps' weights normalised to sum 1.
-class TSeparableWeights {
-public:
-    explicit TSeparableWeights(const TFilterKernel& kernel)
-        : taps_(2 * static_cast<int>(std::ceil(kernel.radius))), weights_(static_cast<size_t>(kPhases * taps_)) {
-        for (int phase = 0; phase < kPhases; ++phase) {
-            float* w = &weights_[static_cast<size_t>(phase * taps_)];
-            double sum = 0;
-            for (int k = 0; k < taps_; ++k) {
-                const double distance = std::abs(static_cast<double>(phase) / kPhases + (taps_ / 2 - 1) - k);
-                const double value = distance < kernel.radius ? kernel.weight(distance) : 0.0;
-                w[k] = static_cast<float>(value);
-                sum += value;
-            }
-            for (int k = 0; k < taps_; ++k) w[k] = static_cast<float>(w[k] / sum);
-        }
-    }
-    int Taps() const { return taps_; }
-    // First tap and weights for sample coordinate s.
-    const float* At(double s, int32_t& first) const {
-        const double base = std::floor(s);
-        auto phase = static_cast<int>((s - base) * kPhases + 0.5);
-        auto whole = static_cast<int32_t>(base);
-        if (phase == kPhases) phase = 0, ++whole;
-        first = whole - (taps_ / 2 - 1);
-        return &weights_[static_cast<size_t>(phase * taps_)];
-    }
-
-private:
-    int taps_;
-    std::vector<float> weights_;
-};
-
-// A kernel's weights by distance, for the stretched footprints.
-class TKernelTable {
-public:
-    explicit TKernelTable(const TFilterKernel& kernel)
-        : radius_(kernel.radius), values_(static_cast<size_t>(std::ceil(kernel.radius * kKernelSteps)) + 2) {
-        for (size_t k = 0; k < values_.size(); ++k) {
-            const double x = static_cast<double>(k) / kKernelSteps;
-            values_[k] = x < radius_ ? static_cast<float>(kernel.weight(x)) : 0.0f;
-        }
-    }
-    double Radius() const { return radius_; }
-    // |t| < radius.
-    float operator()(double t) const { return values_[static_cast<size_t>(std::abs(t) * kKernelSteps + 0.5)]; }
-
-private:
-    double radius_;
-    std::vector<float> values_;
-};
-
-// Where one result pixel samples: its source point and how the mapping stretches there.
-struct TFootprint {
-    double x = 0, y = 0;
-    // The Jacobian of the result-to-source mapping (source pixels per result pixel).
-    double j11 = 0, j12 = 0, j21 = 0, j22 = 0;
-};
-
-// Largest singular value squared of the Jacobian: the largest eigenvalue of J J^T.
-inline double LargestScaleSquared(const TFootprint& f, double& p, double& q, double& r) {
-    p = f.j11 * f.j11 + f.j12 * f.j12;
-    q = f.j11 * f.j21 + f.j12 * f.j22;
-    r = f.j21 * f.j21 + f.j22 * f.j22;
-    const double mean = (p + r) / 2, half = (p - r) / 2;
-    return mean + std::sqrt(half * half + q * q);
+IMGRECTIFY_INLINE void StoreChannels(uint8_t* out, TFloat4 v) {
+    uint8_t four[4];
+    StoreChannelsAndOneMore(four, v);
+    std::memcpy(out, four, 3);
 }
 
+// What every way of sampling a pixel shares: the mapping and the kernel's weights.
+struct TSmoothPlan {
+    TSmoothPlan(const THomography& mapping, const TFilterKernel& kernel)
+        : m(mapping), weights(kernel), radius(kernel.radius) {}
+    THomography m;
+    TAxisWeights weights;
+    double radius;
+};
+
+// Samples through a reader, which gives white outside the source: every pixel format, and the
+// footprints that cross the source's border.
 template <class Reader>
-class TSmoothResampler {
+class TReaderSampler {
 public:
-    TSmoothResampler(const Reader& reader, const TBitmap& source, const THomography& m, const TFilterKernel& kernel)
-        : reader_(reader),
-          m_(m),
-          separable_(kernel),
-          table_(kernel),
-          width_(source.Width()),
-          height_(source.Height()),
-          direct_(std::is_same_v<Reader, TDirectReader> && !source.Empty()),
-          bits_(direct_ ? source.ConstBits() : nullptr),
-          stride_(source.Stride()),
-          bytesPerPixel_(BitsPerPixel(source.PixelFormat()) / 8),
-          lastSafeRow_(LastSafeRow(source)) {}
-
-    void Row(int32_t j, int32_t width, uint8_t* out) const {
-        const double v = j + 0.5;
-        for (int32_t i = 0; i < width; ++i, out += 3) {
-            const double u = i + 0.5;
-            const double w = m_.g * u + m_.h * v + 1;
-            // Beyond the horizon of a folded or self-crossing outline nothing of the source maps here.
-            if (!(w > 1e-12)) {
-                StoreChannels(out, kWhiteChannels);
-                continue;
-            }
-            const double inverse = 1 / w;
-            TFootprint f;
-            f.x = (m_.a * u + m_.b * v + m_.c) * inverse;
-            f.y = (m_.d * u + m_.e * v + m_.f) * inverse;
-            f.j11 = (m_.a - m_.g * f.x) * inverse;
-            f.j12 = (m_.b - m_.h * f.x) * inverse;
-            f.j21 = (m_.d - m_.g * f.y) * inverse;
-            f.j22 = (m_.e - m_.h * f.y) * inverse;
-            StoreChannels(out, Sample(f));
-        }
-    }
-
-private:
-    static int32_t LastSafeRow(const TBitmap& source) {
-        // A four-byte load of the last pixel of a pf24bit picture without row padding passes the
-        // end of the pixels: such a picture's last row is read through the reader.
-        const bool tight = BitsPerPixel(source.PixelFormat()) == 24 && source.Stride() == 3 * size_t(source.Width());
-        return tight ? source.Height() - 2 : source.Height() - 1;
-    }
+    TReaderSampler(const Reader& reader, const TSmoothPlan& plan) : reader_(reader), plan_(plan) {}
 
     TFloat4 Sample(const TFootprint& f) const {
-        if (!(std::abs(f.x) < 1e9 && std::abs(f.y) < 1e9)) return kWhiteChannels;
-        double p, q, r;
-        if (LargestScaleSquared(f, p, q, r) <= kStretchFrom * kStretchFrom) return Separable(f.x - 0.5, f.y - 0.5);
-        return Stretched(f, p, q, r);
-    }
-
-    TFloat4 Separable(double sx, double sy) const {
+        const TFootprintStretch stretch = StretchOf(f, plan_.radius);
+        if (stretch.shape == TFootprintShape::Ellipse) return Ellipse(f, stretch);
         int32_t x0, y0;
-        const float* wx = separable_.At(sx, x0);
-        const float* wy = separable_.At(sy, y0);
-        const int n = separable_.Taps();
-        if (direct_ && x0 >= 0 && y0 >= 0 && x0 + n <= width_ && y0 + n - 1 <= lastSafeRow_) {
-            switch (n) {
-                case 2: return DirectTaps<2>(x0, y0, wx, wy);
-                case 4: return DirectTaps<4>(x0, y0, wx, wy);
-                case 6: return DirectTaps<6>(x0, y0, wx, wy);
-                default: break;
-            }
-        }
+        int nx, ny;
+        float scratchX[kMaxAxisTaps], scratchY[kMaxAxisTaps];
+        const float* wx = plan_.weights.Along(stretch.scaleX, f.x - 0.5, x0, nx, scratchX);
+        const float* wy = plan_.weights.Along(stretch.scaleY, f.y - 0.5, y0, ny, scratchY);
+        return Separable(x0, y0, nx, ny, wx, wy);
+    }
+
+private:
+    TFloat4 Separable(int32_t x0, int32_t y0, int nx, int ny, const float* wx, const float* wy) const {
         TFloat4 sum{};
-        for (int r = 0; r < n; ++r) {
+        for (int r = 0; r < ny; ++r) {
             TFloat4 line{};
-            for (int k = 0; k < n; ++k) line += Channels(reader_.Read(x0 + k, y0 + r)) * wx[k];
+            for (int k = 0; k < nx; ++k) line += Channels(reader_.Read(x0 + k, y0 + r)) * wx[k];
             sum += line * wy[r];
         }
         return sum;
     }
 
-    template <int N>
-    TFloat4 DirectTaps(int32_t x0, int32_t y0, const float* wx, const float* wy) const {
-        const uint8_t* row = bits_ + stride_ * static_cast<size_t>(y0) + static_cast<size_t>(bytesPerPixel_) * x0;
-        TFloat4 sum{};
-        for (int r = 0; r < N; ++r, row += stride_) {
-            TFloat4 line{};
-            for (int k = 0; k < N; ++k) line += LoadBytes(row + k * bytesPerPixel_) * wx[k];
-            sum += line * wy[r];
-        }
-        return sum;
-    }
-
-    // The kernel stretched along the principal axes of J J^T = [[p, q], [q, r]] by the singular
-    // values, each at least 1: weight k(t1) k(t2), t the offset from the sample in those axes
-    // divided by the scales.
-    TFloat4 Stretched(const TFootprint& f, double p, double q, double r) const {
-        const double mean = (p + r) / 2, half = (p - r) / 2, root = std::sqrt(half * half + q * q);
-        const double s1 = std::clamp(std::sqrt(mean + root), 1.0, kMaxScale);
-        const double s2 = std::clamp(std::sqrt(std::max(mean - root, 0.0)), 1.0, kMaxScale);
-        // The principal axis (c, s): the eigenvector of the larger eigenvalue, from the row of
-        // J J^T - mean - root that keeps its precision.
-        double c = half >= 0 ? half + root : q, s = half >= 0 ? q : root - half;
-        const double length = std::hypot(c, s);
-        if (length > 1e-12) {
-            c /= length, s /= length;
-        } else {
-            c = 1, s = 0;  // a circle: any axis
-        }
-        // t1 = (c dx + s dy) / s1, t2 = (-s dx + c dy) / s2 for the offset (dx, dy).
-        const double a11 = c / s1, a12 = s / s1, a21 = -s / s2, a22 = c / s2;
-        const double radius = table_.Radius();
-        const double reachX = radius * (std::abs(c) * s1 + std::abs(s) * s2);
-        const double reachY = radius * (std::abs(s) * s1 + std::abs(c) * s2);
+    // The kernel stretched along the rotated principal axes: weight k(t1) k(t2), normalised.
+    TFloat4 Ellipse(const TFootprint& f, const TFootprintStretch& e) const {
+        const double radius = plan_.radius;
+        const TKernelTable& table = plan_.weights.Table();
         const double sx = f.x - 0.5, sy = f.y - 0.5;
-        const auto yFirst = static_cast<int32_t>(std::ceil(sy - reachY));
-        const auto yLast = static_cast<int32_t>(std::floor(sy + reachY));
+        const auto yFirst = static_cast<int32_t>(std::ceil(sy - radius * e.reachY));
+        const auto yLast = static_cast<int32_t>(std::floor(sy + radius * e.reachY));
         TFloat4 sum{};
         double weightSum = 0;
         for (int32_t py = yFirst; py <= yLast; ++py) {
             const double dy = py - sy;
             // The columns where both |t1| and |t2| stay below the radius: two strips in dx.
-            double lo = sx - reachX, hi = sx + reachX;
-            ClipStrip(a11, a12 * dy, radius, sx, lo, hi);
-            ClipStrip(a21, a22 * dy, radius, sx, lo, hi);
+            double lo = sx - radius * e.reachX, hi = sx + radius * e.reachX;
+            ClipStrip(e.a11, e.a12 * dy, radius, sx, lo, hi);
+            ClipStrip(e.a21, e.a22 * dy, radius, sx, lo, hi);
             const auto xFirst = static_cast<int32_t>(std::ceil(lo)), xLast = static_cast<int32_t>(std::floor(hi));
             TFloat4 line{};
             double dx = xFirst - sx;
             for (int32_t px = xFirst; px <= xLast; ++px, dx += 1) {
-                const double t1 = a11 * dx + a12 * dy, t2 = a21 * dx + a22 * dy;
+                const double t1 = e.a11 * dx + e.a12 * dy, t2 = e.a21 * dx + e.a22 * dy;
                 if (std::abs(t1) >= radius || std::abs(t2) >= radius) continue;
-                const float weight = table_(t1) * table_(t2);
+                const float weight = table(t1) * table(t2);
                 line += Channels(reader_.Read(px, py)) * weight;
                 weightSum += weight;
             }
@@ -251,7 +119,9 @@ private:
         }
         // A footprint this small always holds its centre's neighbours; a sum near zero would only
         // come from negative lobes cancelling, where the nearest pixel is the honest answer.
-        if (std::abs(weightSum) < 1e-3) return Channels(reader_.Read(static_cast<int32_t>(std::floor(f.x)), static_cast<int32_t>(std::floor(f.y))));
+        if (std::abs(weightSum) < 1e-3) {
+            return Channels(reader_.Read(static_cast<int32_t>(std::floor(f.x)), static_cast<int32_t>(std::floor(f.y))));
+        }
         return sum / static_cast<float>(weightSum);
     }
 
@@ -265,37 +135,239 @@ private:
     }
 
     const Reader& reader_;
-    THomography m_;
-    TSeparableWeights separable_;
-    TKernelTable table_;
-    int32_t width_;
-    int32_t height_;
-    bool direct_;
-    const uint8_t* bits_;
-    size_t stride_;
-    int bytesPerPixel_;
-    int32_t lastSafeRow_;
+    const TSmoothPlan& plan_;
 };
 
+template <class Reader>
+void ReaderRow(const TReaderSampler<Reader>& sampler, const THomography& m, int32_t j, int32_t width, uint8_t* out) {
+    const double v = j + 0.5;
+    for (int32_t i = 0; i < width; ++i, out += 3) {
+        TFootprint f;
+        StoreChannels(out, FootprintAt(m, i + 0.5, v, f) ? sampler.Sample(f) : kWhiteChannels);
+    }
+}
+
+// ---- Pixels that start with their blue, green and red bytes, read straight from the rows ----
+
+struct TDirectRows {
+    const uint8_t* bits = nullptr;
+    size_t stride = 0;
+    size_t byteCount = 0;
+    int32_t width = 0, height = 0;
+    int bytesPerPixel = 3;
+    const TSmoothPlan* plan = nullptr;
+    const TReaderSampler<TDirectReader>* border = nullptr;  // footprints crossing the border
+};
+
+// Pixels as floats, two to a vector: blue, green, red and a fourth value that is not colour of
+// the first pixel, then of the second. Each read takes 16 bytes; the byte shuffles stay within
+// 128-bit halves, which every vector unit does in one step.
+// Pixels 0 and 1 (Pair 0) or 2 and 3 (Pair 1) of the 16 bytes held twice: each byte copied into
+// a 32-bit lane, whose upper bytes are then cleared.
+template <int BytesPerPixel, int Pair>
+IMGRECTIFY_INLINE TFloat8 AsFloats(const TBytes32& twice) {
+    constexpr int P = 2 * Pair * BytesPerPixel;  // the first pixel's first byte
+    constexpr int Q = 16 + P + BytesPerPixel;    // the second's, in the upper copy
+    const TBytes32 spread = __builtin_shufflevector(twice, twice, P, P, P, P, P + 1, P + 1, P + 1, P + 1, P + 2, P + 2,
+                                                    P + 2, P + 2, P + 2, P + 2, P + 2, P + 2, Q, Q, Q, Q, Q + 1, Q + 1,
+                                                    Q + 1, Q + 1, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2);
+    TInts8 ints;
+    std::memcpy(&ints, &spread, sizeof ints);
+    return __builtin_convertvector(ints & 0xFF, TFloat8);
+}
+
+IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
+    TBytes16 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return __builtin_shufflevector(bytes, bytes, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
+                                   5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns, when not 0,
+// is nx known in advance. Columns are summed down first, two at a time.
+template <int BytesPerPixel, int Columns = 0>
+IMGRECTIFY_INLINE TFloat4 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* wx,
+                                    const float* wy) {
+    if constexpr (Columns != 0) nx = Columns;
+    TFloat8 columns[kMaxAxisTaps / 2];
+    for (int k = 0; k < nx / 2; ++k) columns[k] = TFloat8{};
+    for (int r = 0; r < ny; ++r, first += stride) {
+        const float w = wy[r];
+        int k = 0;
+        for (; k + 4 <= nx; k += 4) {
+            const TBytes32 bytes = Load16Twice(first + k * BytesPerPixel);
+            columns[k / 2] += AsFloats<BytesPerPixel, 0>(bytes) * w;
+            columns[k / 2 + 1] += AsFloats<BytesPerPixel, 1>(bytes) * w;
+        }
+        if (k < nx) columns[k / 2] += AsFloats<BytesPerPixel, 0>(Load16Twice(first + k * BytesPerPixel)) * w;
+    }
+    TFloat8 sum{};
+    for (int k = 0; k < nx; k += 2) {
+        sum += columns[k / 2] * TFloat8{wx[k], wx[k], wx[k], wx[k], wx[k + 1], wx[k + 1], wx[k + 1], wx[k + 1]};
+    }
+    return __builtin_shufflevector(sum, sum, 0, 1, 2, 3) + __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+}
+
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE bool InsideRows(const TDirectRows& rows, int32_t x0, int32_t y0, int nx, int ny) {
+    if (x0 < 0 || y0 < 0 || x0 + nx > rows.width || y0 + ny > rows.height) return false;
+    // The 16-byte reads of the last row's last pixels may reach past them.
+    const size_t end = rows.stride * static_cast<size_t>(y0 + ny - 1) + static_cast<size_t>(x0 + nx) * BytesPerPixel + 16;
+    return end <= rows.byteCount;
+}
+
+// The separable sum at source point (x, y) with the kernel stretched by scaleX, scaleY, when its
+// taps lie inside the rows.
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, double scaleX, double scaleY,
+                               TFloat4& sum) {
+    const TAxisWeights& weights = rows.plan->weights;
+    int32_t x0, y0;
+    int nx, ny;
+    float scratchX[kMaxAxisTaps], scratchY[kMaxAxisTaps];
+    const float* wx = weights.Along(scaleX, x - 0.5, x0, nx, scratchX);
+    const float* wy = weights.Along(scaleY, y - 0.5, y0, ny, scratchY);
+    if (!InsideRows<BytesPerPixel>(rows, x0, y0, nx, ny)) return false;
+    const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y0) + x0 * BytesPerPixel;
+    switch (nx) {
+        case 2: sum = DirectSum<BytesPerPixel, 2>(first, rows.stride, nx, ny, wx, wy); break;
+        case 4: sum = DirectSum<BytesPerPixel, 4>(first, rows.stride, nx, ny, wx, wy); break;
+        case 6: sum = DirectSum<BytesPerPixel, 6>(first, rows.stride, nx, ny, wx, wy); break;
+        case 8: sum = DirectSum<BytesPerPixel, 8>(first, rows.stride, nx, ny, wx, wy); break;
+        default: sum = DirectSum<BytesPerPixel>(first, rows.stride, nx, ny, wx, wy); break;
+    }
+    return true;
+}
+
+using TDoubles8 = double __attribute__((vector_size(64)));
+using TLongs8 = int64_t __attribute__((vector_size(64)));
+
+constexpr int kChunk = 8;
+
+// Where eight neighbouring result pixels sample, computed together: their source points, whether
+// each lies in the mapping's domain (FootprintAt), and the stretch of the separable footprint
+// along each source axis (1 for the kernel's own scale), or 0 where only the rotated footprint
+// will do.
+struct TChunkPoints {
+    double x[kChunk], y[kChunk], w[kChunk], scaleX[kChunk], scaleY[kChunk];
+    // The lane is in the mapping's domain (as FootprintAt decides).
+    bool Inside(int lane) const {
+        return w[lane] > 1e-12 && std::abs(x[lane]) < 1e9 && std::abs(y[lane]) < 1e9;
+    }
+};
+
+IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, double v, TChunkPoints& points) {
+    const TDoubles8 u = u0 + TDoubles8{0, 1, 2, 3, 4, 5, 6, 7};
+    const TDoubles8 w = m.g * u + (m.h * v + 1);
+    const TDoubles8 inverse = 1 / w;
+    const TDoubles8 x = (m.a * u + (m.b * v + m.c)) * inverse;
+    const TDoubles8 y = (m.d * u + (m.e * v + m.f)) * inverse;
+    const TDoubles8 j11 = (m.a - m.g * x) * inverse, j12 = (m.b - m.h * x) * inverse;
+    const TDoubles8 j21 = (m.d - m.g * y) * inverse, j22 = (m.e - m.h * y) * inverse;
+    const TDoubles8 p = j11 * j11 + j12 * j12, q = j11 * j21 + j12 * j22, r = j21 * j21 + j22 * j22;
+    const TLongs8 plain = IsPlain(p, q, r);
+    TDoubles8 scaleX = TDoubles8{} + 1, scaleY = scaleX;
+    bool allPlain = true;
+    for (int k = 0; k < kChunk; ++k) allPlain = allPlain && plain[k] != 0;
+    if (!allPlain) {
+        const TPrincipalAxes<TDoubles8> axes = PrincipalAxes(p, q, r);
+        const TLongs8 separable = TakesAxes(axes, radius);
+        const TDoubles8 zero{};
+        scaleX = plain ? scaleX : (separable ? axes.scaleX : zero);
+        scaleY = plain ? scaleY : (separable ? axes.scaleY : zero);
+    }
+    std::memcpy(points.x, &x, sizeof x);
+    std::memcpy(points.y, &y, sizeof y);
+    std::memcpy(points.scaleX, &scaleX, sizeof scaleX);
+    std::memcpy(points.scaleY, &scaleY, sizeof scaleY);
+    std::memcpy(points.w, &w, sizeof w);
+}
+
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
+    const THomography& m = rows.plan->m;
+    const double v = j + 0.5;
+    for (int32_t chunk = 0; chunk < width; chunk += kChunk) {
+        TChunkPoints points;
+        MapChunk(m, rows.plan->radius, chunk + 0.5, v, points);
+        // The chunk's result is put together here and copied out at once: a store through out
+        // could change anything, as far as the compiler knows, and would make it read every
+        // table pointer again for each pixel.
+        uint8_t pixels[3 * kChunk + 1];
+        const int count = std::min(kChunk, width - chunk);
+        for (int lane = 0; lane < count; ++lane) {
+            if (!points.Inside(lane)) {
+                StoreChannelsAndOneMore(pixels + 3 * lane, kWhiteChannels);
+                continue;
+            }
+            TFloat4 sum;
+            if (points.scaleX[lane] == 0 || !AxesSum<BytesPerPixel>(rows, points.x[lane], points.y[lane],
+                                                                    points.scaleX[lane], points.scaleY[lane], sum)) {
+                // Rotated footprints, and those reaching past the border, take the general way.
+                TFootprint f;
+                FootprintAt(m, chunk + lane + 0.5, v, f);
+                sum = rows.border->Sample(f);
+            }
+            StoreChannelsAndOneMore(pixels + 3 * lane, sum);
+        }
+        std::memcpy(out + 3 * static_cast<size_t>(chunk), pixels, 3 * static_cast<size_t>(count));
+    }
+}
+
+IMGRECTIFY_INLINE void DirectRowBody(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
+    if (rows.bytesPerPixel == 4) {
+        DirectRowOf<4>(rows, j, width, out);
+    } else {
+        DirectRowOf<3>(rows, j, width, out);
+    }
+}
+
+IMGRECTIFY_KERNEL(void, DirectRow, (const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out),
+                  (rows, j, width, out))
+
 constexpr int32_t kBandRows = 16;
+
+template <class RowFunction>
+void ForEachRow(TBitmap& output, int threadCount, const RowFunction& row) {
+    const int32_t width = output.Width();
+    uint8_t* bits = output.Bits();
+    const size_t stride = output.Stride();
+    ForEachBand(
+        output.Height(), kBandRows, RowThreadCount(threadCount, width, output.Height()),
+        [&](int32_t first, int32_t end) {
+            for (int32_t j = first; j < end; ++j) row(j, width, bits + stride * static_cast<size_t>(j));
+        },
+        [](int32_t) {});
+}
 
 }  // namespace
 
 void ResampleSmooth(const TBitmap& source, const THomography& toSource, const TFilterKernel& kernel,
                     TBitmap& output, int threadCount) {
     if (output.Width() == 0 || output.Height() == 0) return;
+    const TSmoothPlan plan(toSource, kernel);
     WithSourceReader(source, [&](const auto& reader) {
         using TReader = std::decay_t<decltype(reader)>;
-        const TSmoothResampler<TReader> resampler(reader, source, toSource, kernel);
-        const int32_t width = output.Width();
-        uint8_t* bits = output.Bits();
-        const size_t stride = output.Stride();
-        ForEachBand(
-            output.Height(), kBandRows, RowThreadCount(threadCount, width, output.Height()),
-            [&](int32_t first, int32_t end) {
-                for (int32_t j = first; j < end; ++j) resampler.Row(j, width, bits + stride * static_cast<size_t>(j));
-            },
-            [](int32_t) {});
+        const TReaderSampler<TReader> sampler(reader, plan);
+        if constexpr (std::is_same_v<TReader, TDirectReader>) {
+            if (!source.Empty()) {
+                TDirectRows rows;
+                rows.bits = source.ConstBits();
+                rows.stride = source.Stride();
+                rows.byteCount = source.Stride() * static_cast<size_t>(source.Height());
+                rows.width = source.Width();
+                rows.height = source.Height();
+                rows.bytesPerPixel = BitsPerPixel(source.PixelFormat()) / 8;
+                rows.plan = &plan;
+                rows.border = &sampler;
+                ForEachRow(output, threadCount,
+                           [&](int32_t j, int32_t width, uint8_t* out) { DirectRow(rows, j, width, out); });
+                return;
+            }
+        }
+        ForEachRow(output, threadCount, [&](int32_t j, int32_t width, uint8_t* out) {
+            ReaderRow(sampler, plan.m, j, width, out);
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 // outline gives what interpolating by hand gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -97,6 +98,49 @@ TEST(SmoothFilters, TheWholePictureAtItsOwnSizeComesBackUnchanged) {
                         ASSERT_EQ(testing::OutputColor(out, x, y), testing::OutputColor(noise, x, y))
                             << NameOf(filter) << " " << PixelFormatName(source.PixelFormat()) << " at " << x << ", "
                             << y;
+            }
+        }
+    }
+}
+
+// Pictures of three- and four-byte pixels are read straight from their rows on the vector unit;
+// every other format, and footprints that cross the border, through a reader. Both ways give the
+// same colours, within the rounding of float sums taken in another order, for every footprint:
+// near 1:1, stretched a little and a lot along the axes, rotated and stretched, and partly outside.
+TEST(SmoothFilters, PixelsReadStraightMatchPixelsReadThroughAReader) {
+    const TBitmap noise = NoisePicture(300, 200, 9);
+    TBitmap fourBytes = noise;
+    fourBytes.SetPixelFormat(TPixelFormat::pf32bit);
+    const TBitmap throughReader = testing::RedFirstPicture(noise);
+    const struct {
+        const char* what;
+        std::array<TPointF, 4> corners;
+        TSizing sizing;
+    } cases[] = {
+        {"near 1:1", {{{10.5, 12}, {290, 20}, {285.25, 190}, {14, 180}}}, {}},
+        {"shrunk 1.5x", {{{10, 10}, {290, 12}, {288, 190}, {12, 188}}}, SizeOf(187, 119)},
+        {"shrunk 3x", {{{10, 10}, {290, 12}, {288, 190}, {12, 188}}}, SizeOf(93, 60)},
+        {"rotated and tilted", {{{150, 5}, {295, 100}, {150, 195}, {100, 100}}}, SizeOf(40, 120)},
+        {"partly outside", {{{-40, -30}, {320, -10}, {310, 230}, {-20, 215}}}, {}},
+    };
+    for (const auto& c : cases) {
+        for (TResampleFilter filter : kSmooth) {
+            const TBitmap expected = Straightened(throughReader, c.corners, filter, c.sizing);
+            for (const TBitmap* direct : {&noise, static_cast<const TBitmap*>(&fourBytes)}) {
+                const TBitmap out = Straightened(*direct, c.corners, filter, c.sizing);
+                ASSERT_EQ(out.Width(), expected.Width());
+                ASSERT_EQ(out.Height(), expected.Height());
+                for (int y = 0; y < out.Height(); ++y) {
+                    for (int x = 0; x < out.Width(); ++x) {
+                        const TColor a = testing::OutputColor(out, x, y), b = testing::OutputColor(expected, x, y);
+                        const int difference = std::max({std::abs(RedOf(a) - RedOf(b)),
+                                                          std::abs(GreenOf(a) - GreenOf(b)),
+                                                          std::abs(BlueOf(a) - BlueOf(b))});
+                        ASSERT_LE(difference, 1) << c.what << " " << NameOf(filter) << " "
+                                                 << PixelFormatName(direct->PixelFormat()) << " at " << x << ", "
+                                                 << y;
+                    }
+                }
             }
         }
     }

@@ -1,0 +1,38 @@
+#include "engine/SmoothWeights.h"
+
+#include <cmath>
+
+namespace imgrectify {
+
+TSeparableWeights::TSeparableWeights(const TFilterKernel& kernel, double scale)
+    : taps_(2 * static_cast<int>(std::ceil(kernel.radius * scale))),
+      weights_(static_cast<size_t>(kPhases * taps_)),
+      phases_(kPhases) {
+    std::vector<double> values(static_cast<size_t>(taps_));
+    for (int phase = 0; phase < kPhases; ++phase) {
+        // Tap k sits at k - (taps_ / 2 - 1) from the whole part of the sample coordinate.
+        double sum = 0;
+        for (int k = 0; k < taps_; ++k) {
+            const double distance = std::abs(static_cast<double>(phase) / kPhases + (taps_ / 2 - 1) - k) / scale;
+            values[static_cast<size_t>(k)] = distance < kernel.radius ? kernel.weight(distance) : 0.0;
+            sum += values[static_cast<size_t>(k)];
+        }
+        int first = 0, end = taps_;
+        while (first < end && values[static_cast<size_t>(first)] == 0) ++first;
+        while (end > first && values[static_cast<size_t>(end - 1)] == 0) --end;
+        if ((end - first) % 2 != 0) end < taps_ ? ++end : --first;
+        phases_[static_cast<size_t>(phase)] = {first - (taps_ / 2 - 1), end - first};
+        float* w = &weights_[static_cast<size_t>(phase * taps_)];
+        for (int k = first; k < end; ++k) w[k - first] = static_cast<float>(values[static_cast<size_t>(k)] / sum);
+    }
+}
+
+TKernelTable::TKernelTable(const TFilterKernel& kernel)
+    : radius_(kernel.radius), values_(static_cast<size_t>(std::ceil(kernel.radius * kKernelSteps)) + 2) {
+    for (size_t k = 0; k < values_.size(); ++k) {
+        const double x = static_cast<double>(k) / kKernelSteps;
+        values_[k] = x < radius_ ? static_cast<float>(kernel.weight(x)) : 0.0f;
+    }
+}
+
+}  // namespace imgrectify

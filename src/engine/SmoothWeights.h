@@ -1,0 +1,124 @@
+#pragma once
+// The weights of the smooth filters' kernels, tabulated: along one axis at the kernel's own
+// scale or stretched, and by distance for the rotated footprints.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/FilterKernel.h"
+#include "engine/SmoothFootprint.h"
+
+namespace imgrectify {
+
+// Fractions of a pixel the weights along an axis are tabulated at.
+inline constexpr int kPhases = 256;
+// Steps per source pixel of the kernel's table by distance.
+inline constexpr int kKernelSteps = 256;
+// Stretches up to kTabulatedScale are tabulated in steps of 1 / kScaleSteps.
+inline constexpr int kScaleSteps = 32;
+inline constexpr double kTabulatedScale = 2;
+
+// Weights of a kernel stretched by scale (1: its own) along an axis: for each phase, the taps'
+// weights normalised to sum 1.
+class TSeparableWeights {
+public:
+    explicit TSeparableWeights(const TFilterKernel& kernel, double scale = 1);
+    // The weights for sample coordinate s, the first tap in first and their count (even) in count.
+    // Taps whose weight is 0 at that phase are left out, but for one that keeps the count even.
+    IMGRECTIFY_INLINE const float* At(double s, int32_t& first, int& count) const {
+        const double base = std::floor(s);
+        auto phase = static_cast<int>((s - base) * kPhases + 0.5);
+        auto whole = static_cast<int32_t>(base);
+        if (phase == kPhases) phase = 0, ++whole;
+        const TPhase& at = phases_[static_cast<size_t>(phase)];
+        first = whole + at.offset;
+        count = at.count;
+        return &weights_[static_cast<size_t>(phase * taps_)];
+    }
+
+private:
+    struct TPhase {
+        int32_t offset = 0;  // the first tap, from the whole part of the sample coordinate
+        int count = 0;
+    };
+    int taps_;
+    std::vector<float> weights_;  // taps_ per phase, from the phase's first tap on
+    std::vector<TPhase> phases_;
+};
+
+// A kernel's weights by distance, for the stretched footprints.
+class TKernelTable {
+public:
+    explicit TKernelTable(const TFilterKernel& kernel);
+    double Radius() const { return radius_; }
+    // |t| < radius.
+    IMGRECTIFY_INLINE float operator()(double t) const {
+        return values_[static_cast<size_t>(std::abs(t) * kKernelSteps + 0.5)];
+    }
+    // The weights of the taps of sample coordinate centre with the kernel stretched by scale, in
+    // weights (kMaxAxisTaps entries), normalised to sum 1 and padded with zeros to an even
+    // count; returns the count, the first tap in first.
+    IMGRECTIFY_INLINE int AxisWeights(double centre, double scale, int32_t& first, float* weights) const {
+        const double reach = radius_ * scale;
+        first = static_cast<int32_t>(std::ceil(centre - reach));
+        const auto last = static_cast<int32_t>(std::floor(centre + reach));
+        const int count = last - first + 1;
+        // Every tap lies within the reach, where the table holds the kernel.
+        const double step = kKernelSteps / scale;
+        const double start = (first - centre) * step;
+        float sum = 0;
+        for (int k = 0; k < count; ++k) {
+            weights[k] = values_[static_cast<size_t>(std::abs(start + k * step) + 0.5)];
+            sum += weights[k];
+        }
+        const float norm = 1 / sum;
+        for (int k = 0; k < count; ++k) weights[k] *= norm;
+        if (count % 2 != 0) weights[count] = 0;
+        return count + count % 2;
+    }
+
+private:
+    double radius_;
+    std::vector<float> values_;
+};
+
+// The weights along an axis for any stretch: tabulated at the kernel's own scale, tabulated on
+// first use for stretches up to kTabulatedScale (rounded to the nearest step, which changes the
+// footprint by less than 1%), computed per pixel beyond. Safe to share between threads.
+class TAxisWeights {
+public:
+    explicit TAxisWeights(const TFilterKernel& kernel) : kernel_(kernel), plain_(kernel), table_(kernel) {}
+
+    const TKernelTable& Table() const { return table_; }
+    // The weights of the taps of sample coordinate centre with the kernel stretched by scale (at
+    // least 1): an even count of them in count, the first tap in first. scratch (kMaxAxisTaps
+    // entries) may hold them.
+    IMGRECTIFY_INLINE const float* Along(double scale, double centre, int32_t& first, int& count, float* scratch) const {
+        if (scale <= 1) return plain_.At(centre, first, count);
+        if (scale <= kTabulatedScale) {
+            return Stretched(static_cast<int>((scale - 1) * kScaleSteps + 0.5)).At(centre, first, count);
+        }
+        count = table_.AxisWeights(centre, scale, first, scratch);
+        return scratch;
+    }
+
+private:
+    static constexpr int kTables = static_cast<int>((kTabulatedScale - 1) * kScaleSteps) + 1;
+
+    const TSeparableWeights& Stretched(int step) const {
+        std::call_once(made_[step], [&] {
+            tables_[step] = std::make_unique<TSeparableWeights>(kernel_, 1 + static_cast<double>(step) / kScaleSteps);
+        });
+        return *tables_[step];
+    }
+
+    TFilterKernel kernel_;
+    TSeparableWeights plain_;
+    TKernelTable table_;
+    mutable std::array<std::once_flag, kTables> made_;
+    mutable std::array<std::unique_ptr<TSeparableWeights>, kTables> tables_;
+};
+
+}  // namespace imgrectify
