@@ -216,17 +216,11 @@ IMGRECTIFY_INLINE bool InsideRows(const TDirectRows& rows, int32_t x0, int32_t y
     return end <= rows.byteCount;
 }
 
-// The separable sum at source point (x, y) with the kernel stretched by scaleX, scaleY, when its
-// taps lie inside the rows.
+// The separable sum of nx x ny taps from (x0, y0) with weights wx, wy, when they lie inside the
+// rows.
 template <int BytesPerPixel>
-IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, double scaleX, double scaleY,
-                               TFloat4& sum) {
-    const TAxisWeights& weights = rows.plan->weights;
-    int32_t x0, y0;
-    int nx, ny;
-    float scratchX[kMaxAxisTaps], scratchY[kMaxAxisTaps];
-    const float* wx = weights.Along(scaleX, x - 0.5, x0, nx, scratchX);
-    const float* wy = weights.Along(scaleY, y - 0.5, y0, ny, scratchY);
+IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, int32_t x0, int32_t y0, int nx, int ny, const float* wx,
+                                    const float* wy, TFloat4& sum) {
     if (!InsideRows<BytesPerPixel>(rows, x0, y0, nx, ny)) return false;
     const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y0) + x0 * BytesPerPixel;
     switch (nx) {
@@ -237,6 +231,19 @@ IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, doub
         default: sum = DirectSum<BytesPerPixel>(first, rows.stride, nx, ny, wx, wy); break;
     }
     return true;
+}
+
+// The same at source point (x, y) with the kernel stretched by scaleX, scaleY.
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, double scaleX, double scaleY,
+                               TFloat4& sum) {
+    const TAxisWeights& weights = rows.plan->weights;
+    int32_t x0, y0;
+    int nx, ny;
+    float scratchX[kMaxAxisTaps], scratchY[kMaxAxisTaps];
+    const float* wx = weights.Along(scaleX, x - 0.5, x0, nx, scratchX);
+    const float* wy = weights.Along(scaleY, y - 0.5, y0, ny, scratchY);
+    return SeparableSum<BytesPerPixel>(rows, x0, y0, nx, ny, wx, wy, sum);
 }
 
 using TDoubles8 = double __attribute__((vector_size(64)));
@@ -250,11 +257,30 @@ constexpr int kChunk = 8;
 // will do.
 struct TChunkPoints {
     double x[kChunk], y[kChunk], w[kChunk], scaleX[kChunk], scaleY[kChunk];
+    // The whole parts and phases (TSeparableWeights::AtPhase) of the sample coordinates.
+    int32_t wholeX[kChunk], wholeY[kChunk], phaseX[kChunk], phaseY[kChunk];
     // The lane is in the mapping's domain (as FootprintAt decides).
     bool Inside(int lane) const {
         return w[lane] > 1e-12 && std::abs(x[lane]) < 1e9 && std::abs(y[lane]) < 1e9;
     }
 };
+
+
+// The whole part and the phase of each sample coordinate, as TSeparableWeights::At finds them.
+IMGRECTIFY_INLINE void SplitCoordinates(TDoubles8 s, int32_t* wholes, int32_t* phases) {
+    // Points far outside have no taps inside the picture; their parts are never used.
+    const TDoubles8 far = TDoubles8{} + 1e9;
+    s = s > far ? far : (s < -far ? -far : s);
+    TInts8 whole = __builtin_convertvector(s, TInts8);
+    const TDoubles8 truncated = __builtin_convertvector(whole, TDoubles8);
+    whole += __builtin_convertvector(truncated > s, TInts8);  // -1 where truncation went up
+    const TDoubles8 base = __builtin_convertvector(whole, TDoubles8);
+    TInts8 phase = __builtin_convertvector((s - base) * kPhases + 0.5, TInts8);
+    whole -= phase == kPhases;  // a fraction that rounds up to the next whole number
+    phase &= kPhases - 1;
+    std::memcpy(wholes, &whole, sizeof whole);
+    std::memcpy(phases, &phase, sizeof phase);
+}
 
 IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, double v, TChunkPoints& points) {
     const TDoubles8 u = u0 + TDoubles8{0, 1, 2, 3, 4, 5, 6, 7};
@@ -281,11 +307,14 @@ IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, 
     std::memcpy(points.scaleX, &scaleX, sizeof scaleX);
     std::memcpy(points.scaleY, &scaleY, sizeof scaleY);
     std::memcpy(points.w, &w, sizeof w);
+    SplitCoordinates(x - 0.5, points.wholeX, points.phaseX);
+    SplitCoordinates(y - 0.5, points.wholeY, points.phaseY);
 }
 
 template <int BytesPerPixel>
 IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
     const THomography& m = rows.plan->m;
+    const TSeparableWeights& plain = rows.plan->weights.Plain();
     const double v = j + 0.5;
     for (int32_t chunk = 0; chunk < width; chunk += kChunk) {
         TChunkPoints points;
@@ -301,8 +330,18 @@ IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t w
                 continue;
             }
             TFloat4 sum;
-            if (points.scaleX[lane] == 0 || !AxesSum<BytesPerPixel>(rows, points.x[lane], points.y[lane],
-                                                                    points.scaleX[lane], points.scaleY[lane], sum)) {
+            bool summed;
+            if (points.scaleX[lane] == 1 && points.scaleY[lane] == 1) {
+                int32_t x0, y0;
+                int nx, ny;
+                const float* wx = plain.AtPhase(points.wholeX[lane], points.phaseX[lane], x0, nx);
+                const float* wy = plain.AtPhase(points.wholeY[lane], points.phaseY[lane], y0, ny);
+                summed = SeparableSum<BytesPerPixel>(rows, x0, y0, nx, ny, wx, wy, sum);
+            } else {
+                summed = points.scaleX[lane] != 0 && AxesSum<BytesPerPixel>(rows, points.x[lane], points.y[lane],
+                                                                           points.scaleX[lane], points.scaleY[lane], sum);
+            }
+            if (!summed) {
                 // Rotated footprints, and those reaching past the border, take the general way.
                 TFootprint f;
                 FootprintAt(m, chunk + lane + 0.5, v, f);

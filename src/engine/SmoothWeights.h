@@ -32,6 +32,10 @@ public:
         auto phase = static_cast<int>((s - base) * kPhases + 0.5);
         auto whole = static_cast<int32_t>(base);
         if (phase == kPhases) phase = 0, ++whole;
+        return AtPhase(whole, phase, first, count);
+    }
+    // The same for a sample coordinate of whole part whole and fraction phase / kPhases.
+    IMGRECTIFY_INLINE const float* AtPhase(int32_t whole, int phase, int32_t& first, int& count) const {
         const TPhase& at = phases_[static_cast<size_t>(phase)];
         first = whole + at.offset;
         count = at.count;
@@ -92,6 +96,7 @@ public:
     explicit TAxisWeights(const TFilterKernel& kernel) : kernel_(kernel), plain_(kernel), table_(kernel) {}
 
     const TKernelTable& Table() const { return table_; }
+    const TSeparableWeights& Plain() const { return plain_; }
     // The weights of the taps of sample coordinate centre with the kernel stretched by scale (at
     // least 1): an even count of them in count, the first tap in first. scratch (kMaxAxisTaps
     // entries) may hold them.
