@@ -71,12 +71,10 @@ public:
     TFloat4 Sample(const TFootprint& f) const {
         const TFootprintStretch stretch = StretchOf(f, plan_.radius);
         if (stretch.shape == TFootprintShape::Ellipse) return Ellipse(f, stretch);
-        int32_t x0, y0;
-        int nx, ny;
-        float scratchX[kMaxAxisTaps], scratchY[kMaxAxisTaps];
-        const float* wx = plan_.weights.Along(stretch.scaleX, f.x - 0.5, x0, nx, scratchX);
-        const float* wy = plan_.weights.Along(stretch.scaleY, f.y - 0.5, y0, ny, scratchY);
-        return Separable(x0, y0, nx, ny, wx, wy);
+        TTapScratch scratchX, scratchY;
+        const TTaps tx = plan_.weights.Along(stretch.scaleX, f.x - 0.5, scratchX);
+        const TTaps ty = plan_.weights.Along(stretch.scaleY, f.y - 0.5, scratchY);
+        return Separable(tx.first, ty.first, tx.count, ty.count, tx.weights, ty.weights);
     }
 
 private:
@@ -186,7 +184,7 @@ IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
 // The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns, when not 0,
 // is nx known in advance. Columns are summed down first, two at a time.
 template <int BytesPerPixel, int Columns = 0>
-IMGRECTIFY_INLINE TFloat4 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* wx,
+IMGRECTIFY_INLINE TFloat4 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* fours,
                                     const float* wy) {
     if constexpr (Columns != 0) nx = Columns;
     TFloat8 columns[kMaxAxisTaps / 2];
@@ -203,7 +201,9 @@ IMGRECTIFY_INLINE TFloat4 DirectSum(const uint8_t* first, size_t stride, int nx,
     }
     TFloat8 sum{};
     for (int k = 0; k < nx; k += 2) {
-        sum += columns[k / 2] * TFloat8{wx[k], wx[k], wx[k], wx[k], wx[k + 1], wx[k + 1], wx[k + 1], wx[k + 1]};
+        TFloat8 pairWeights;
+        std::memcpy(&pairWeights, fours + 4 * k, sizeof pairWeights);
+        sum += columns[k / 2] * pairWeights;
     }
     return __builtin_shufflevector(sum, sum, 0, 1, 2, 3) + __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
 }
@@ -216,19 +216,17 @@ IMGRECTIFY_INLINE bool InsideRows(const TDirectRows& rows, int32_t x0, int32_t y
     return end <= rows.byteCount;
 }
 
-// The separable sum of nx x ny taps from (x0, y0) with weights wx, wy, when they lie inside the
-// rows.
+// The separable sum of taps x by taps y, when they lie inside the rows.
 template <int BytesPerPixel>
-IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, int32_t x0, int32_t y0, int nx, int ny, const float* wx,
-                                    const float* wy, TFloat4& sum) {
-    if (!InsideRows<BytesPerPixel>(rows, x0, y0, nx, ny)) return false;
-    const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y0) + x0 * BytesPerPixel;
-    switch (nx) {
-        case 2: sum = DirectSum<BytesPerPixel, 2>(first, rows.stride, nx, ny, wx, wy); break;
-        case 4: sum = DirectSum<BytesPerPixel, 4>(first, rows.stride, nx, ny, wx, wy); break;
-        case 6: sum = DirectSum<BytesPerPixel, 6>(first, rows.stride, nx, ny, wx, wy); break;
-        case 8: sum = DirectSum<BytesPerPixel, 8>(first, rows.stride, nx, ny, wx, wy); break;
-        default: sum = DirectSum<BytesPerPixel>(first, rows.stride, nx, ny, wx, wy); break;
+IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, const TTaps& x, const TTaps& y, TFloat4& sum) {
+    if (!InsideRows<BytesPerPixel>(rows, x.first, y.first, x.count, y.count)) return false;
+    const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y.first) + x.first * BytesPerPixel;
+    switch (x.count) {
+        case 2: sum = DirectSum<BytesPerPixel, 2>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 4: sum = DirectSum<BytesPerPixel, 4>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 6: sum = DirectSum<BytesPerPixel, 6>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 8: sum = DirectSum<BytesPerPixel, 8>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        default: sum = DirectSum<BytesPerPixel>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
     }
     return true;
 }
@@ -238,12 +236,9 @@ template <int BytesPerPixel>
 IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, double scaleX, double scaleY,
                                TFloat4& sum) {
     const TAxisWeights& weights = rows.plan->weights;
-    int32_t x0, y0;
-    int nx, ny;
-    float scratchX[kMaxAxisTaps], scratchY[kMaxAxisTaps];
-    const float* wx = weights.Along(scaleX, x - 0.5, x0, nx, scratchX);
-    const float* wy = weights.Along(scaleY, y - 0.5, y0, ny, scratchY);
-    return SeparableSum<BytesPerPixel>(rows, x0, y0, nx, ny, wx, wy, sum);
+    TTapScratch scratchX, scratchY;
+    return SeparableSum<BytesPerPixel>(rows, weights.Along(scaleX, x - 0.5, scratchX),
+                                       weights.Along(scaleY, y - 0.5, scratchY), sum);
 }
 
 using TDoubles8 = double __attribute__((vector_size(64)));
@@ -332,11 +327,8 @@ IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t w
             TFloat4 sum;
             bool summed;
             if (points.scaleX[lane] == 1 && points.scaleY[lane] == 1) {
-                int32_t x0, y0;
-                int nx, ny;
-                const float* wx = plain.AtPhase(points.wholeX[lane], points.phaseX[lane], x0, nx);
-                const float* wy = plain.AtPhase(points.wholeY[lane], points.phaseY[lane], y0, ny);
-                summed = SeparableSum<BytesPerPixel>(rows, x0, y0, nx, ny, wx, wy, sum);
+                summed = SeparableSum<BytesPerPixel>(rows, plain.AtPhase(points.wholeX[lane], points.phaseX[lane]),
+                                                     plain.AtPhase(points.wholeY[lane], points.phaseY[lane]), sum);
             } else {
                 summed = points.scaleX[lane] != 0 && AxesSum<BytesPerPixel>(rows, points.x[lane], points.y[lane],
                                                                            points.scaleX[lane], points.scaleY[lane], sum);

@@ -7,6 +7,7 @@ namespace imgrectify {
 TSeparableWeights::TSeparableWeights(const TFilterKernel& kernel, double scale)
     : taps_(2 * static_cast<int>(std::ceil(kernel.radius * scale))),
       weights_(static_cast<size_t>(kPhases * taps_)),
+      fours_(4 * weights_.size()),
       phases_(kPhases) {
     std::vector<double> values(static_cast<size_t>(taps_));
     for (int phase = 0; phase < kPhases; ++phase) {
@@ -25,6 +26,8 @@ TSeparableWeights::TSeparableWeights(const TFilterKernel& kernel, double scale)
         float* w = &weights_[static_cast<size_t>(phase * taps_)];
         for (int k = first; k < end; ++k) w[k - first] = static_cast<float>(values[static_cast<size_t>(k)] / sum);
     }
+    for (size_t k = 0; k < weights_.size(); ++k)
+        for (size_t c = 0; c < 4; ++c) fours_[4 * k + c] = weights_[k];
 }
 
 TKernelTable::TKernelTable(const TFilterKernel& kernel)

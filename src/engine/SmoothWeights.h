@@ -20,26 +20,39 @@ inline constexpr int kKernelSteps = 256;
 inline constexpr int kScaleSteps = 32;
 inline constexpr double kTabulatedScale = 2;
 
+// The taps of one sample coordinate along an axis.
+struct TTaps {
+    int32_t first = 0;               // the first tap
+    int count = 0;                   // how many (even)
+    const float* weights = nullptr;  // normalised to sum 1
+    const float* fours = nullptr;    // each weight four times over, as a pixel's channels take it
+};
+
+// Room for taps made per pixel.
+struct TTapScratch {
+    float weights[kMaxAxisTaps];
+    float fours[4 * kMaxAxisTaps];
+};
+
 // Weights of a kernel stretched by scale (1: its own) along an axis: for each phase, the taps'
 // weights normalised to sum 1.
 class TSeparableWeights {
 public:
     explicit TSeparableWeights(const TFilterKernel& kernel, double scale = 1);
-    // The weights for sample coordinate s, the first tap in first and their count (even) in count.
-    // Taps whose weight is 0 at that phase are left out, but for one that keeps the count even.
-    IMGRECTIFY_INLINE const float* At(double s, int32_t& first, int& count) const {
+    // The taps of sample coordinate s. Taps whose weight is 0 at that phase are left out, but for
+    // one that keeps the count even.
+    IMGRECTIFY_INLINE TTaps At(double s) const {
         const double base = std::floor(s);
         auto phase = static_cast<int>((s - base) * kPhases + 0.5);
         auto whole = static_cast<int32_t>(base);
         if (phase == kPhases) phase = 0, ++whole;
-        return AtPhase(whole, phase, first, count);
+        return AtPhase(whole, phase);
     }
     // The same for a sample coordinate of whole part whole and fraction phase / kPhases.
-    IMGRECTIFY_INLINE const float* AtPhase(int32_t whole, int phase, int32_t& first, int& count) const {
+    IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const {
         const TPhase& at = phases_[static_cast<size_t>(phase)];
-        first = whole + at.offset;
-        count = at.count;
-        return &weights_[static_cast<size_t>(phase * taps_)];
+        const size_t start = static_cast<size_t>(phase * taps_);
+        return {whole + at.offset, at.count, &weights_[start], &fours_[4 * start]};
     }
 
 private:
@@ -49,6 +62,7 @@ private:
     };
     int taps_;
     std::vector<float> weights_;  // taps_ per phase, from the phase's first tap on
+    std::vector<float> fours_;    // the same, each four times
     std::vector<TPhase> phases_;
 };
 
@@ -97,16 +111,18 @@ public:
 
     const TKernelTable& Table() const { return table_; }
     const TSeparableWeights& Plain() const { return plain_; }
-    // The weights of the taps of sample coordinate centre with the kernel stretched by scale (at
-    // least 1): an even count of them in count, the first tap in first. scratch (kMaxAxisTaps
-    // entries) may hold them.
-    IMGRECTIFY_INLINE const float* Along(double scale, double centre, int32_t& first, int& count, float* scratch) const {
-        if (scale <= 1) return plain_.At(centre, first, count);
-        if (scale <= kTabulatedScale) {
-            return Stretched(static_cast<int>((scale - 1) * kScaleSteps + 0.5)).At(centre, first, count);
-        }
-        count = table_.AxisWeights(centre, scale, first, scratch);
-        return scratch;
+    // The taps of sample coordinate centre with the kernel stretched by scale (at least 1), which
+    // scratch may hold.
+    IMGRECTIFY_INLINE TTaps Along(double scale, double centre, TTapScratch& scratch) const {
+        if (scale <= 1) return plain_.At(centre);
+        if (scale <= kTabulatedScale) return Stretched(static_cast<int>((scale - 1) * kScaleSteps + 0.5)).At(centre);
+        TTaps taps;
+        taps.count = table_.AxisWeights(centre, scale, taps.first, scratch.weights);
+        for (int k = 0; k < taps.count; ++k)
+            for (int c = 0; c < 4; ++c) scratch.fours[4 * k + c] = scratch.weights[k];
+        taps.weights = scratch.weights;
+        taps.fours = scratch.fours;
+        return taps;
     }
 
 private:
