@@ -19,6 +19,7 @@ namespace {
 
 using TFloat4 = float __attribute__((vector_size(16)));
 using TFloat8 = float __attribute__((vector_size(32)));
+using TBytes8 = uint8_t __attribute__((vector_size(8)));
 using TBytes16 = uint8_t __attribute__((vector_size(16)));
 using TBytes32 = uint8_t __attribute__((vector_size(32)));
 using TInts8 = int32_t __attribute__((vector_size(32)));
@@ -184,7 +185,7 @@ IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
 // The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns, when not 0,
 // is nx known in advance. Columns are summed down first, two at a time.
 template <int BytesPerPixel, int Columns = 0>
-IMGRECTIFY_INLINE TFloat4 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* fours,
+IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* fours,
                                     const float* wy) {
     if constexpr (Columns != 0) nx = Columns;
     TFloat8 columns[kMaxAxisTaps / 2];
@@ -205,7 +206,7 @@ IMGRECTIFY_INLINE TFloat4 DirectSum(const uint8_t* first, size_t stride, int nx,
         std::memcpy(&pairWeights, fours + 4 * k, sizeof pairWeights);
         sum += columns[k / 2] * pairWeights;
     }
-    return __builtin_shufflevector(sum, sum, 0, 1, 2, 3) + __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+    return sum;  // two halves, added when the chunk is stored
 }
 
 template <int BytesPerPixel>
@@ -218,7 +219,7 @@ IMGRECTIFY_INLINE bool InsideRows(const TDirectRows& rows, int32_t x0, int32_t y
 
 // The separable sum of taps x by taps y, when they lie inside the rows.
 template <int BytesPerPixel>
-IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, const TTaps& x, const TTaps& y, TFloat4& sum) {
+IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, const TTaps& x, const TTaps& y, TFloat8& sum) {
     if (!InsideRows<BytesPerPixel>(rows, x.first, y.first, x.count, y.count)) return false;
     const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y.first) + x.first * BytesPerPixel;
     switch (x.count) {
@@ -234,7 +235,7 @@ IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, const TTaps& x, con
 // The same at source point (x, y) with the kernel stretched by scaleX, scaleY.
 template <int BytesPerPixel>
 IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, double scaleX, double scaleY,
-                               TFloat4& sum) {
+                               TFloat8& sum) {
     const TAxisWeights& weights = rows.plan->weights;
     TTapScratch scratchX, scratchY;
     return SeparableSum<BytesPerPixel>(rows, weights.Along(scaleX, x - 0.5, scratchX),
@@ -306,6 +307,27 @@ IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, 
     SplitCoordinates(y - 0.5, points.wholeY, points.phaseY);
 }
 
+// A pixel's channels as a sum of two halves.
+IMGRECTIFY_INLINE TFloat8 Widened(TFloat4 v) { return TFloat8{v[0], v[1], v[2], v[3], 0, 0, 0, 0}; }
+
+// The chunk's sums (each the sum of its two halves) rounded and clamped into blue, green, red
+// bytes, two pixels at a time; writes 2 bytes past the 24.
+IMGRECTIFY_INLINE void StoreChunk(const TFloat8* sums, uint8_t* out) {
+    const TFloat8 zero{}, full = zero + 255.0f;
+    for (int k = 0; k < kChunk; k += 2, out += 6) {
+        const TFloat8 a = sums[k], b = sums[k + 1];
+        TFloat8 v = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11) +
+                    __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15) + 0.5f;
+        v = v < zero ? zero : v;
+        v = v > full ? full : v;
+        const TInts8 whole = __builtin_convertvector(v, TInts8);
+        TBytes32 bytes;
+        std::memcpy(&bytes, &whole, sizeof bytes);
+        const TBytes8 low = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 16, 20, 24, 24, 24);
+        std::memcpy(out, &low, sizeof low);
+    }
+}
+
 template <int BytesPerPixel>
 IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
     const THomography& m = rows.plan->m;
@@ -317,14 +339,14 @@ IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t w
         // The chunk's result is put together here and copied out at once: a store through out
         // could change anything, as far as the compiler knows, and would make it read every
         // table pointer again for each pixel.
-        uint8_t pixels[3 * kChunk + 1];
+        TFloat8 sums[kChunk] = {};
         const int count = std::min(kChunk, width - chunk);
         for (int lane = 0; lane < count; ++lane) {
+            TFloat8& sum = sums[lane];
             if (!points.Inside(lane)) {
-                StoreChannelsAndOneMore(pixels + 3 * lane, kWhiteChannels);
+                sum = Widened(kWhiteChannels);
                 continue;
             }
-            TFloat4 sum;
             bool summed;
             if (points.scaleX[lane] == 1 && points.scaleY[lane] == 1) {
                 summed = SeparableSum<BytesPerPixel>(rows, plain.AtPhase(points.wholeX[lane], points.phaseX[lane]),
@@ -337,10 +359,11 @@ IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t w
                 // Rotated footprints, and those reaching past the border, take the general way.
                 TFootprint f;
                 FootprintAt(m, chunk + lane + 0.5, v, f);
-                sum = rows.border->Sample(f);
+                sum = Widened(rows.border->Sample(f));
             }
-            StoreChannelsAndOneMore(pixels + 3 * lane, sum);
         }
+        uint8_t pixels[3 * kChunk + 2];
+        StoreChunk(sums, pixels);
         std::memcpy(out + 3 * static_cast<size_t>(chunk), pixels, 3 * static_cast<size_t>(count));
     }
 }
