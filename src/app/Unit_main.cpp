@@ -133,6 +133,8 @@ void TForm_main::CreateComponents() {
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
+        // A pointer resting on the picture now rests on another pixel (Ctrl+0, Ctrl+1, keys).
+        if (!strip_->PointerText().isEmpty()) img1->RenamePointedPixel();
     });
     connect(img1, &TImageControl::PointerAt, this, [this](QPoint p) {
         const QSize size = img1->PictureSize();
