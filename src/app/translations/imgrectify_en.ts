@@ -159,11 +159,11 @@
     </message>
     <message>
         <source>打开后自动检测</source>
-        <translation>Detect after opening</translation>
+        <translation>Detect on open</translation>
     </message>
     <message>
         <source>吸附到页角</source>
-        <translation>Snap to page corners</translation>
+        <translation>Snap to corners</translation>
     </message>
     <message>
         <source>拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）</source>
