@@ -1,7 +1,8 @@
-# Plays a person's session on the X display through the XTEST extension: open the picture,
-# outline the page, pull two corners onto it, press Correct.
-#   python3 screenshot-session.py PICTURE-FILE AREA-LEFT AREA-TOP
-import ctypes, sys, time
+# Plays a person's session on the X display through the XTEST extension on a picture already
+# open: fit it into the window (Ctrl+0), outline the page, pull its corners onto the page's, and
+# photograph the screen while the last corner is still being pulled (the loupe shows it).
+#   python3 screenshot-session.py PICTURE-WIDTH PICTURE-HEIGHT X1,Y1,...,X4,Y4 AREA-LEFT AREA-TOP OUT.png
+import ctypes, subprocess, sys, time
 X = ctypes.cdll.LoadLibrary("libX11.so.6")
 T = ctypes.cdll.LoadLibrary("libXtst.so.6")
 X.XOpenDisplay.restype = ctypes.c_void_p
@@ -18,38 +19,63 @@ if not d: sys.exit("no display")
 
 def pause(s=0.08): time.sleep(s)
 def move(x, y):
-    T.XTestFakeMotionEvent(d, -1, int(x), int(y), 0); X.XFlush(d); pause(0.03)
+    T.XTestFakeMotionEvent(d, -1, int(round(x)), int(round(y)), 0); X.XFlush(d); pause(0.03)
 def button(down):
     T.XTestFakeButtonEvent(d, 1, 1 if down else 0, 0); X.XFlush(d); pause()
-def click(x, y):
-    move(x, y); button(True); button(False)
-def drag(a, b, steps=12):
+def drag(a, b, steps=12, hold=False):
     move(*a); button(True)
     for k in range(1, steps + 1):
         move(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps)
-    button(False)
+    if not hold: button(False)
 def keycode(name):
     return X.XKeysymToKeycode(d, X.XStringToKeysym(name.encode()))
-def key(name, shift=False):
-    code, shift_code = keycode(name), keycode("Shift_L")
-    if shift: T.XTestFakeKeyEvent(d, shift_code, 1, 0)
-    T.XTestFakeKeyEvent(d, code, 1, 0); T.XTestFakeKeyEvent(d, code, 0, 0)
-    if shift: T.XTestFakeKeyEvent(d, shift_code, 0, 0)
-    X.XFlush(d); pause(0.02)
-def type_text(text):
-    names = {"/": "slash", ".": "period", "-": "minus", "_": "underscore"}
-    for ch in text: key(names.get(ch, ch.lower()), shift=ch.isupper() or ch == "_")
+def ctrl_key(name):
+    code, ctrl = keycode(name), keycode("Control_L")
+    T.XTestFakeKeyEvent(d, ctrl, 1, 0); T.XTestFakeKeyEvent(d, code, 1, 0)
+    T.XTestFakeKeyEvent(d, code, 0, 0); T.XTestFakeKeyEvent(d, ctrl, 0, 0)
+    X.XFlush(d); pause(0.5)
 
-picture_file, ox, oy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-at = lambda x, y: (ox + x, oy + y)
-click(69, 39)                     # 打开
-pause(1.5)
-type_text(picture_file); key("Return")
-pause(1.5)
-drag(at(280, 70), at(840, 560))   # outline from corner to corner
-drag(at(840, 70), at(920, 150))   # corner 2 onto the page
-drag(at(280, 560), at(150, 470))  # corner 4 onto the page
-move(*at(600, 600)); pause(0.5)
-click(183, 39)                    # 矫正
-pause(1.5)
-move(1200, 700)
+def screen_rows(y0, y1):
+    """The screen's rows y0..y1-1 as bytes of RGB, and the screen's width."""
+    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:  # P6, width, height, maximum
+        while ppm[at:at + 1].isspace(): at += 1
+        start = at
+        while not ppm[at:at + 1].isspace(): at += 1
+        fields.append(ppm[start:at])
+    width = int(fields[1])
+    at += 1
+    return [ppm[at + 3 * width * y: at + 3 * width * (y + 1)] for y in range(y0, y1)], width
+
+width, height = int(sys.argv[1]), int(sys.argv[2])
+c = [float(v) for v in sys.argv[3].split(",")]
+ox, oy, out = int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+page = [(c[2 * k], c[2 * k + 1]) for k in range(4)]
+
+def click(x, y):
+    move(x, y); button(True); button(False)
+
+click(1150, 40)  # on the window's empty top right: without a window manager this gives it the keys
+move(ox + 300, oy + 300)
+ctrl_key("0")  # fit the picture into the window
+# The fitted picture leaves the area's background colour to its right: its width on the screen
+# gives the zoom.
+(row,), screen_width = screen_rows(oy + 20, oy + 21)
+background = row[3 * (screen_width - 30): 3 * (screen_width - 29)]
+shown = next(x for x in range(ox, screen_width) if row[3 * x: 3 * x + 3] == background) - ox
+zoom = shown / width
+at = lambda p: (ox + p[0] * zoom, oy + p[1] * zoom)
+tl, tr, br, bl = (at(p) for p in page)
+
+left, right = min(tl[0], bl[0]) - 40, max(tr[0], br[0]) + 40
+top, bottom = min(tl[1], tr[1]) - 40, max(bl[1], br[1]) + 40
+drag((left, top), (right, bottom))          # an outline around the page
+drag((left, top), tl)                       # corner 1 onto the page
+drag((right, top), tr)                      # corner 2
+drag((right, bottom), br)                   # corner 3
+drag((left, bottom), (bl[0] - 1, bl[1] + 1), hold=True)  # corner 4 nearly there, still held
+pause(0.8)
+subprocess.run(["import", "-window", "root", out], check=True)
+move(*bl); button(False)

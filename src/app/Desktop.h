@@ -18,18 +18,23 @@ enum class TSaveAnswer { Save, Discard, Cancel };
 class TDesktop {
 public:
     virtual ~TDesktop() = default;
-    // The open dialog offering the file types, the first selected; nothing on Cancel.
-    virtual std::optional<std::string> OpenPictureName(QWidget* parent, const QList<TFileType>& types) = 0;
-    // The save dialog offering the file types, the first selected; nothing on Cancel.
-    virtual std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types) = 0;
+    // The open dialog offering the file types, the first selected; nothing on Cancel. folder is
+    // where the picture shown came from or went to (empty when it has no file): the dialog
+    // starts there.
+    virtual std::optional<std::string> OpenPictureName(QWidget* parent, const QList<TFileType>& types,
+                                                       const QString& folder) = 0;
+    // The save dialog offering the file types, the first selected, starting in folder as above;
+    // nothing on Cancel.
+    virtual std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types,
+                                                       const QString& folder) = 0;
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& message) = 0;
     virtual void OpenAddress(const std::string& address) = 0;
     // Asked when the window closes with a corrected picture not saved yet.
     virtual TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption) = 0;
 };
 
-// The real desktop: Qt's file dialogs (each remembering the last chosen name), QMessageBox, and
-// ShellOpen.
+// The real desktop: Qt's file dialogs (each remembering the last chosen name, shown again while
+// the picture's folder is that name's), QMessageBox, and ShellOpen.
 std::unique_ptr<TDesktop> MakeQtDesktop();
 
 }  // namespace imgrectify

@@ -201,6 +201,10 @@ void TImageControl::ReplayMove() {
     emit PointerAt(last_.picture);
 }
 
+void TImageControl::RenamePointedPixel() {
+    emit PointerAt(mapping_.ToPicture(QPointF(mapFromGlobal(last_.global.toPoint()))));
+}
+
 void TImageControl::mouseReleaseEvent(QMouseEvent* event) {
     last_ = PointerOf(event, event->button());
     Run([this] {

@@ -56,6 +56,9 @@ public:
     TViewTool* Grabber() const { return grabber_; }
     // Hands the tools a move at the pointer's last place: the view scrolled under it.
     void ReplayMove();
+    // Names again the pixel under the pointer's last place (PointerAt): the view was zoomed under
+    // a pointer that did not move.
+    void RenamePointedPixel();
 
 signals:
     // The pointer moved over the view (picture pixel), or left it.

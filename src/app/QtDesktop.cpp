@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,12 +12,17 @@ namespace imgrectify {
 namespace {
 
 std::optional<std::string> RunDialog(QFileDialog& dialog, const QList<TFileType>& types,
-                                     QString& lastName) {
+                                     QString& lastName, const QString& folder) {
     const QStringList filters = QtNameFilters(types);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
-    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    // A picture opened from the command line or dropped on the window, or saved elsewhere, moves
+    // the dialog to its folder; the last name chosen is offered while it lies there.
+    if (!lastName.isEmpty() && (folder.isEmpty() || QFileInfo(lastName).absolutePath() == folder))
+        dialog.selectFile(lastName);
+    else if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     lastName = dialog.selectedFiles().front();
     return lastName.toStdString();
@@ -24,21 +30,23 @@ std::optional<std::string> RunDialog(QFileDialog& dialog, const QList<TFileType>
 
 class TQtDesktop : public TDesktop {
 public:
-    std::optional<std::string> OpenPictureName(QWidget* parent, const QList<TFileType>& types) override {
+    std::optional<std::string> OpenPictureName(QWidget* parent, const QList<TFileType>& types,
+                                               const QString& folder) override {
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // The file need not exist: a missing file is Open's error to report.
         dialog.setFileMode(QFileDialog::AnyFile);
-        return RunDialog(dialog, types, lastOpenName_);
+        return RunDialog(dialog, types, lastOpenName_, folder);
     }
 
-    std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types) override {
+    std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types,
+                                               const QString& folder) override {
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);  // an existing file is replaced
         dialog.setDefaultSuffix("bmp");
-        return RunDialog(dialog, types, lastSaveName_);
+        return RunDialog(dialog, types, lastSaveName_, folder);
     }
 
     void ShowError(QWidget* parent, const QString& caption, const QString& message) override {

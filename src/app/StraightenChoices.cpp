@@ -11,27 +11,27 @@ namespace imgrectify {
 
 namespace {
 
-// The filter selector's entries, in the order of the filter table.
+// The filter selector's entries, in the order of the filter table (translated where shown).
 const char* FilterLabel(TResampleFilter filter) {
     switch (filter) {
-        case TResampleFilter::Exact: return "精确";
-        case TResampleFilter::Linear: return "双线性";
-        case TResampleFilter::Cubic: return "双三次";
-        case TResampleFilter::Lanczos: return "Lanczos";
+        case TResampleFilter::Exact: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "精确");
+        case TResampleFilter::Linear: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "双线性");
+        case TResampleFilter::Cubic: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "双三次");
+        case TResampleFilter::Lanczos: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "Lanczos");
     }
     return "";
 }
 
-// The aspect selector's entries, by TAspectMode.
+// The aspect selector's entries, by TAspectMode (translated where shown).
 constexpr TAspectMode kAspectModes[] = {TAspectMode::Edges, TAspectMode::Camera, TAspectMode::Paper,
                                         TAspectMode::Fixed, TAspectMode::Size};
 const char* AspectLabel(TAspectMode mode) {
     switch (mode) {
-        case TAspectMode::Edges: return "按边长";
-        case TAspectMode::Camera: return "真实比例";
-        case TAspectMode::Paper: return "纸张";
-        case TAspectMode::Fixed: return "自定义比例...";
-        case TAspectMode::Size: return "指定尺寸...";
+        case TAspectMode::Edges: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "按边长");
+        case TAspectMode::Camera: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "真实比例");
+        case TAspectMode::Paper: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "纸张");
+        case TAspectMode::Fixed: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "自定义比例...");
+        case TAspectMode::Size: return QT_TRANSLATE_NOOP("imgrectify::TStraightenChoices", "指定尺寸...");
     }
     return "";
 }
@@ -61,13 +61,13 @@ TStraightenChoices::TStraightenChoices(QWidget* parent)
     };
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QString::fromUtf8("重采样"), this));
+    layout->addWidget(new QLabel(tr("重采样"), this));
     layout->addWidget(filter_);
-    layout->addWidget(new QLabel(QString::fromUtf8("尺寸"), this));
+    layout->addWidget(new QLabel(tr("尺寸"), this));
     layout->addWidget(aspect_);
     layout->addWidget(estimate_);
-    for (const TFilterRow& row : ResampleFilters()) filter_->addItem(QString::fromUtf8(FilterLabel(row.filter)));
-    for (TAspectMode mode : kAspectModes) aspect_->addItem(QString::fromUtf8(AspectLabel(mode)));
+    for (const TFilterRow& row : ResampleFilters()) filter_->addItem(tr(FilterLabel(row.filter)));
+    for (TAspectMode mode : kAspectModes) aspect_->addItem(tr(AspectLabel(mode)));
     filter_->setFocusPolicy(Qt::ClickFocus);
     aspect_->setFocusPolicy(Qt::ClickFocus);
 
@@ -98,10 +98,8 @@ void TStraightenChoices::ShowSizing(const TSizingResult& sizing) {
         estimate_->clear();
         return;
     }
-    QString text = QString::fromUtf8("估计比例 ") + RatioName(*sizing.estimatedRatio);
-    if (sizing.paper)
-        text += QString::fromUtf8("（") + QString::fromUtf8(sizing.paper->data(), qsizetype(sizing.paper->size())) +
-                QString::fromUtf8("）");
+    QString text = tr("估计比例 %1").arg(RatioName(*sizing.estimatedRatio));
+    if (sizing.paper) text += tr("（%1）").arg(QString::fromUtf8(sizing.paper->data(), qsizetype(sizing.paper->size())));
     estimate_->setText(text);
 }
 
@@ -113,8 +111,8 @@ void TStraightenChoices::AspectChosen(int index) {
     const TAspectMode mode = kAspectModes[index];
     if (mode == TAspectMode::Fixed || mode == TAspectMode::Size) {
         const bool fixed = mode == TAspectMode::Fixed;
-        const auto answer = fixed ? ask(QString::fromUtf8("自定义比例"), QString::fromUtf8("宽:高（如 4:3）"), ratioText_)
-                                  : ask(QString::fromUtf8("指定尺寸"), QString::fromUtf8("宽x高，像素（如 1200x800）"), sizeText_);
+        const auto answer = fixed ? ask(tr("自定义比例"), tr("宽:高（如 4:3）"), ratioText_)
+                                  : ask(tr("指定尺寸"), tr("宽x高，像素（如 1200x800）"), sizeText_);
         const std::string text = answer.value_or(QString()).toStdString();
         const auto sizing = fixed ? AspectNamed(text) : SizeNamed(text);
         // Cancelled, or not a ratio or size: the choice stays as it was.
@@ -132,11 +130,9 @@ void TStraightenChoices::AspectChosen(int index) {
 // The selector shows the chosen mode, with the ratio or size it stands for.
 void TStraightenChoices::ShowAspect() {
     aspect_->setItemText(AspectIndex(TAspectMode::Fixed),
-                         QString::fromUtf8(sizing_.mode == TAspectMode::Fixed ? "自定义比例 " : "自定义比例...") +
-                             (sizing_.mode == TAspectMode::Fixed ? ratioText_ : QString()));
+                         sizing_.mode == TAspectMode::Fixed ? tr("自定义比例 %1").arg(ratioText_) : tr(AspectLabel(TAspectMode::Fixed)));
     aspect_->setItemText(AspectIndex(TAspectMode::Size),
-                         QString::fromUtf8(sizing_.mode == TAspectMode::Size ? "指定尺寸 " : "指定尺寸...") +
-                             (sizing_.mode == TAspectMode::Size ? sizeText_ : QString()));
+                         sizing_.mode == TAspectMode::Size ? tr("指定尺寸 %1").arg(sizeText_) : tr(AspectLabel(TAspectMode::Size)));
     aspect_->setCurrentIndex(AspectIndex(sizing_.mode));
     estimate_->clear();
 }

@@ -133,6 +133,8 @@ void TForm_main::CreateComponents() {
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
+        // A pointer resting on the picture now rests on another pixel (Ctrl+0, Ctrl+1, keys).
+        if (!strip_->PointerText().isEmpty()) img1->RenamePointedPixel();
     });
     connect(img1, &TImageControl::PointerAt, this, [this](QPoint p) {
         const QSize size = img1->PictureSize();
@@ -306,7 +308,9 @@ void TForm_main::Open(const std::string& path) {
     // Loading either gives the whole new picture or throws, leaving everything as it was.
     TPictureFile file;
     RunInBackground(*strip_, [&] { file = LoadPicture(path); });
-    fileName_ = QFileInfo(QString::fromStdString(path)).fileName();
+    const QFileInfo opened(QString::fromStdString(path));
+    fileName_ = opened.fileName();
+    fileFolder_ = opened.absolutePath();
     InstallOpenedPicture(std::move(file.picture), std::move(file.metadata));
     if (detectAfterOpen_->isChecked()) DetectOutline();
 }
@@ -317,7 +321,7 @@ void TForm_main::OpenFile(const std::string& path) {
 
 void TForm_main::BitBtn1Click() {
     const auto name = desktop_->OpenPictureName(
-        this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()));
+        this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()), fileFolder_);
     if (!name) return;
     Open(*name);
 }
@@ -379,7 +383,7 @@ void TForm_main::Redo() {
 }
 
 void TForm_main::BitBtn3Click() {
-    const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes());
+    const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes(), fileFolder_);
     if (!name) return;
     // The picture without the outline: its lines are for editing, not part of the result.
     const TBitmap picture = img1->CleanPicture();
@@ -389,7 +393,9 @@ void TForm_main::BitBtn3Click() {
     // A big PNG is deflated on every core.
     RunInBackground(*strip_, [&] { written = SavePictureToFile(picture, *name, metadata, 0); });
     savedPictureId_ = savedId;
-    fileName_ = QFileInfo(QString::fromStdString(written)).fileName();
+    const QFileInfo saved(QString::fromStdString(written));
+    fileName_ = saved.fileName();
+    fileFolder_ = saved.absolutePath();
     UpdateTitle();
 }
 

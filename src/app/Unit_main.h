@@ -119,6 +119,7 @@ private:
     int lastPictureId_ = 0;
     QString versionTitle_;          // the title without the file's name
     QString fileName_;              // the file's name shown in the title
+    QString fileFolder_;            // its folder, where the open and save dialogs start
     // What the opened file brought besides its pixels (profile, camera data), and the picture
     // it came with: any other picture (a corrected one) is saved with the profile and camera
     // data only.

@@ -19,13 +19,17 @@ std::optional<std::string> NextAnswer(std::vector<std::optional<std::string>>& a
 
 }  // namespace
 
-std::optional<std::string> TFakeDesktop::OpenPictureName(QWidget*, const QList<TFileType>& types) {
+std::optional<std::string> TFakeDesktop::OpenPictureName(QWidget*, const QList<TFileType>& types,
+                                                         const QString& folder) {
     record_->openTypes = types;
+    record_->openFolders << folder;
     return NextAnswer(record_->openAnswers);
 }
 
-std::optional<std::string> TFakeDesktop::SavePictureName(QWidget*, const QList<TFileType>& types) {
+std::optional<std::string> TFakeDesktop::SavePictureName(QWidget*, const QList<TFileType>& types,
+                                                         const QString& folder) {
     record_->saveTypes = types;
+    record_->saveFolders << folder;
     return NextAnswer(record_->saveAnswers);
 }
 

@@ -22,6 +22,7 @@ public:
     struct TRecord {
         std::vector<std::optional<std::string>> openAnswers, saveAnswers;
         QList<TFileType> openTypes, saveTypes;
+        QStringList openFolders, saveFolders;  // the folder each dialog was to start in
         QStringList errorCaptions, errors;
         std::vector<std::string> addresses;
         std::vector<TSaveAnswer> saveChangesAnswers;  // nothing queued: Cancel
@@ -30,8 +31,8 @@ public:
 
     explicit TFakeDesktop(std::shared_ptr<TRecord> record) : record_(std::move(record)) {}
 
-    std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>& types) override;
-    std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>& types) override;
+    std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>& types, const QString& folder) override;
+    std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>& types, const QString& folder) override;
     void ShowError(QWidget*, const QString& caption, const QString& message) override;
     void OpenAddress(const std::string& address) override { record_->addresses.push_back(address); }
     TSaveAnswer AskSaveChanges(QWidget*, const QString&) override;

@@ -1,5 +1,6 @@
 // Open, Correct and Save worked through the window's buttons, with the dialogs answered by a
 // fake desktop and the mouse and keys going the real way.
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <QToolButton>
@@ -72,6 +73,7 @@ private slots:
     void saveKeepsTheOutlineOutOfTheFile_data();
     void saveKeepsTheOutlineOutOfTheFile();
     void failedSaveKeepsTheOutline();
+    void dialogsStartInThePicturesFolder();
 
 private:
     QTemporaryDir dir_;
@@ -298,6 +300,34 @@ void CommandsTest::failedSaveKeepsTheOutline() {
     w.Click(kSave);  // Cancel
     QCOMPARE(w.Desktop().errors.size(), 1);
     before.ExpectSame(w);
+}
+
+// A picture opened from the command line (or dropped) or saved elsewhere takes the open and save
+// dialogs to its folder, not the folder the program was started in.
+void CommandsTest::dialogsStartInThePicturesFolder() {
+    QVERIFY(QDir(dir_.path()).mkpath("photos") && QDir(dir_.path()).mkpath("results"));
+    const QString photos = QDir(Path("photos")).absolutePath(), results = QDir(Path("results")).absolutePath();
+    SavePictureToFile(CoordinatePicture(40, 30), Path("photos/page.bmp").toStdString());
+
+    TWindowUnderTest w;
+    w.Click(kOpen);  // nothing shown yet: the dialog's own choice
+    QCOMPARE(w.Desktop().openFolders, QStringList{QString()});
+
+    w.Window().OpenFile(Path("photos/page.bmp").toStdString());
+    QVERIFY(w.Desktop().errors.isEmpty());
+    w.Click(kSave);
+    w.Click(kOpen);
+    QCOMPARE(w.Desktop().saveFolders, QStringList{photos});
+    QCOMPARE(w.Desktop().openFolders.back(), photos);
+
+    w.Desktop().saveAnswers = {Path("results/straight.png").toStdString()};
+    w.Click(kSave);
+    QVERIFY(w.Desktop().errors.isEmpty());
+    QVERIFY(QFile::exists(Path("results/straight.png")));
+    w.Click(kSave);
+    w.Click(kOpen);
+    QCOMPARE(w.Desktop().saveFolders.back(), results);
+    QCOMPARE(w.Desktop().openFolders.back(), results);
 }
 
 QTEST_MAIN(CommandsTest)

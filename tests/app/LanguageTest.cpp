@@ -1,6 +1,9 @@
 // The window's language: chosen from the desktop's preferred languages or --lang, and the
 // English translation giving English texts on the real window while Chinese keeps the
 // program's own.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QToolButton>
 #include <QTranslator>
@@ -23,6 +26,26 @@ QStringList Captions(TWindowUnderTest& w) {
     QStringList captions;
     for (QToolButton* button : w.Window().findChildren<QToolButton*>()) captions << button->text();
     return captions.mid(0, 3);
+}
+
+// Every text the window shows (captions, labels, list entries, tooltips) that holds a Chinese
+// character, with the widget's class in front.
+QStringList ChineseTexts(QWidget& window) {
+    QStringList texts;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        QStringList shown{widget->toolTip()};
+        if (auto* label = qobject_cast<QLabel*>(widget)) shown << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown << button->text();
+        if (auto* box = qobject_cast<QComboBox*>(widget))
+            for (int k = 0; k < box->count(); ++k) shown << box->itemText(k);
+        for (const QString& text : shown)
+            for (QChar c : text)
+                if ((c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF)) {
+                    texts << QString(widget->metaObject()->className()) + ": " + text;
+                    break;
+                }
+    }
+    return texts;
 }
 
 }  // namespace
@@ -72,6 +95,9 @@ private slots:
         QCOMPARE(Captions(w), (QStringList{"Open", "Correct", "Save"}));
         QVERIFY2(w.Window().windowTitle().startsWith("Xinghe Picture Straightener version 2."),
                  qPrintable(w.Window().windowTitle()));
+        // The status strip's choices too: nothing the window shows stays Chinese.
+        const QStringList chinese = ChineseTexts(w.Window());
+        QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(" | ")));
         // A failure's message from the core, in English with the full-stop rule.
         w.Window().InstallOpenedPicture(CoordinatePicture(60, 50));
         Play(w, "P10,20 M50,20 R50,20");  // along a line: no area

@@ -198,6 +198,10 @@ void ViewTest::statusStripShowsSizeZoomAndPointer() {
     QCOMPARE(strip.ZoomText(), QString("37.5%"));
     w.Move(30, 15);
     QCOMPARE(strip.PointerText(), QString("81, 41"));  // (30.5 / 0.375, 15.5 / 0.375) rounded down
+    // Zoomed under the resting pointer (as Ctrl+1 does), the strip names the pixel now under it.
+    w.Window().View().ZoomAbout(1.0, {0, 0});
+    QCOMPARE(strip.ZoomText(), QString("100%"));
+    QCOMPARE(strip.PointerText(), QString("30, 15"));
     // Dragged beside the picture, the pointer is on no pixel to name.
     w.Window().View().Apply({false, 1.0});
     w.Window().InstallOpenedPicture(CoordinatePicture(20, 20));

@@ -159,11 +159,11 @@
     </message>
     <message>
         <source>打开后自动检测</source>
-        <translation>Detect after opening</translation>
+        <translation>Detect on open</translation>
     </message>
     <message>
         <source>吸附到页角</source>
-        <translation>Snap to page corners</translation>
+        <translation>Snap to corners</translation>
     </message>
     <message>
         <source>拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）</source>
@@ -172,6 +172,85 @@
     <message>
         <source>未找到页面</source>
         <translation>No page found</translation>
+    </message>
+</context>
+<context>
+    <name>imgrectify::TStraightenChoices</name>
+    <message>
+        <source>重采样</source>
+        <translation>Resampling</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>估计比例 %1</source>
+        <translation>Estimated ratio %1</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>自定义比例</source>
+        <translation>Custom ratio</translation>
+    </message>
+    <message>
+        <source>宽:高（如 4:3）</source>
+        <translation>Width:height (as 4:3)</translation>
+    </message>
+    <message>
+        <source>指定尺寸</source>
+        <translation>Exact size</translation>
+    </message>
+    <message>
+        <source>宽x高，像素（如 1200x800）</source>
+        <translation>Width x height in pixels (as 1200x800)</translation>
+    </message>
+    <message>
+        <source>自定义比例 %1</source>
+        <translation>Custom ratio %1</translation>
+    </message>
+    <message>
+        <source>指定尺寸 %1</source>
+        <translation>Exact size %1</translation>
+    </message>
+    <message>
+        <source>精确</source>
+        <translation>Exact</translation>
+    </message>
+    <message>
+        <source>双线性</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>双三次</source>
+        <translation>Cubic</translation>
+    </message>
+    <message>
+        <source>Lanczos</source>
+        <translation>Lanczos</translation>
+    </message>
+    <message>
+        <source>按边长</source>
+        <translation>Edge lengths</translation>
+    </message>
+    <message>
+        <source>真实比例</source>
+        <translation>True proportions</translation>
+    </message>
+    <message>
+        <source>纸张</source>
+        <translation>Paper</translation>
+    </message>
+    <message>
+        <source>自定义比例...</source>
+        <translation>Custom ratio...</translation>
+    </message>
+    <message>
+        <source>指定尺寸...</source>
+        <translation>Exact size...</translation>
     </message>
 </context>
 </TS>
