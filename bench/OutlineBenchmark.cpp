@@ -18,8 +18,12 @@ namespace {
 
 class TSilentDesktop : public TDesktop {
 public:
-    std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>&) override { return {}; }
-    std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>&) override { return {}; }
+    std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>&, const QString&) override {
+        return {};
+    }
+    std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>&, const QString&) override {
+        return {};
+    }
     void ShowError(QWidget*, const QString&, const QString&) override {}
     void OpenAddress(const std::string&) override {}
     TSaveAnswer AskSaveChanges(QWidget*, const QString&) override { return TSaveAnswer::Discard; }
