@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,9 +16,9 @@ std::optional<std::string> RunDialog(QFileDialog& dialog, const QList<TFileType>
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
-    // A picture opened from the command line or dropped on the window, or saved elsewhere, moves
-    // the dialog to its folder; the last name chosen is offered while it lies there.
-    if (!lastName.isEmpty() && (folder.isEmpty() || QFileInfo(lastName).absolutePath() == folder))
+    // The dialog offers the last name chosen in it, as it always has; until there is one it starts
+    // in the folder of the picture shown (opened from the command line, dropped or saved).
+    if (!lastName.isEmpty())
         dialog.selectFile(lastName);
     else if (!folder.isEmpty())
         dialog.setDirectory(folder);

@@ -21,6 +21,8 @@ constexpr int kWorkSide = 640;
 // Lines and candidates considered.
 constexpr size_t kMaxLines = 50;
 constexpr size_t kMaxCandidates = 80;
+// Pictures whose long side is at least twice this are also looked at in half size.
+constexpr int kMinHalfSide = 200;
 
 struct TWorkCopy {
     cv::Mat bgr;
@@ -52,13 +54,28 @@ std::optional<TBest> BestPage(const cv::Mat& bgr, bool reduced) {
     return best;
 }
 
+// The best page found at the working size and at half of it, where fine texture (fabric, wood
+// grain, a striped desk) has averaged out and cannot pass for a page's edge; both are judged on
+// the working copy.
+std::optional<TBest> BestPageAtTwoSizes(const cv::Mat& bgr, bool reduced) {
+    std::optional<TBest> best = BestPage(bgr, reduced);
+    if (std::max(bgr.cols, bgr.rows) < 2 * kMinHalfSide) return best;
+    const std::optional<TBest> coarse = BestPage(ScaledCopy(bgr, 0.5), true);
+    if (!coarse) return best;
+    TCandidate candidate = coarse->candidate;
+    for (cv::Point2d& corner : candidate.corners) corner = FromScaledCopy(corner, 0.5);
+    const TQuadScore score = ScoreQuad(bgr, candidate);
+    if (score.isPage && (!best || score.rank > best->score.rank)) best = TBest{candidate, score};
+    return best;
+}
+
 }  // namespace
 
 std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
     if (picture.Width() < 16 || picture.Height() < 16) return std::nullopt;
     const TPictureMat full(picture);
     const TWorkCopy work = Shrink(full.Bgr());
-    const auto best = BestPage(work.bgr, work.scale < 1);
+    const auto best = BestPageAtTwoSizes(work.bgr, work.scale < 1);
     if (!best) return std::nullopt;
     TQuad quad;
     std::array<bool, 4> fixed{};

@@ -302,8 +302,8 @@ void CommandsTest::failedSaveKeepsTheOutline() {
     before.ExpectSame(w);
 }
 
-// A picture opened from the command line (or dropped) or saved elsewhere takes the open and save
-// dialogs to its folder, not the folder the program was started in.
+// The dialogs are told the folder of the picture shown (opened from the command line, dropped or
+// saved elsewhere), where they start until a name has been chosen in them.
 void CommandsTest::dialogsStartInThePicturesFolder() {
     QVERIFY(QDir(dir_.path()).mkpath("photos") && QDir(dir_.path()).mkpath("results"));
     const QString photos = QDir(Path("photos")).absolutePath(), results = QDir(Path("results")).absolutePath();

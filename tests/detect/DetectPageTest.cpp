@@ -35,6 +35,22 @@ TEST(DetectPage, FindsPagesOnBusyDesks) {
     EXPECT_GE(good, 0.9 * kScenes);
 }
 
+// At 12 megapixels a desk's stripes are fine against the frame, and one of them, straight and
+// long, could pass for a page's side; these scenes were missed that way before detection also
+// looked at a half-size copy.
+TEST(DetectPage, FindsPagesOnFinelyStripedDesksAt12Megapixels) {
+    for (uint32_t seed : {3u, 21u, 35u}) {
+        TSceneRecipe recipe;
+        recipe.seed = seed;
+        recipe.width = 4000;
+        recipe.height = 3000;
+        const TPageScene scene = MakePageScene(recipe);
+        const auto found = DetectPage(scene.picture);
+        ASSERT_TRUE(found) << "seed " << seed;
+        EXPECT_GE(Jaccard(found->corners, scene.corners), 0.95) << "seed " << seed;
+    }
+}
+
 // The special pages: each must be found well.
 TEST(DetectPage, FindsDarkPagesAndPagesAtTheFrame) {
     struct TCase {
