@@ -264,8 +264,10 @@ struct TChunkPoints {
 
 // The whole part and the phase of each sample coordinate, as TSeparableWeights::At finds them.
 IMGRECTIFY_INLINE void SplitCoordinates(TDoubles8 s, int32_t* wholes, int32_t* phases) {
-    // Points far outside have no taps inside the picture; their parts are never used.
-    const TDoubles8 far = TDoubles8{} + 1e9;
+    // Points far outside, or beyond the horizon (not numbers), have no taps inside the picture:
+    // their parts are never used, but are kept where converting them is defined.
+    const TDoubles8 far = TDoubles8{} + 1e9, zero{};
+    s = s == s ? s : zero;
     s = s > far ? far : (s < -far ? -far : s);
     TInts8 whole = __builtin_convertvector(s, TInts8);
     const TDoubles8 truncated = __builtin_convertvector(whole, TDoubles8);
@@ -281,7 +283,9 @@ IMGRECTIFY_INLINE void SplitCoordinates(TDoubles8 s, int32_t* wholes, int32_t* p
 IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, double v, TChunkPoints& points) {
     const TDoubles8 u = u0 + TDoubles8{0, 1, 2, 3, 4, 5, 6, 7};
     const TDoubles8 w = m.g * u + (m.h * v + 1);
-    const TDoubles8 inverse = 1 / w;
+    // Beyond the horizon (w not above 1e-12) the lanes are never used: divide by 1 there.
+    const TDoubles8 one = TDoubles8{} + 1;
+    const TDoubles8 inverse = one / (w > 1e-12 ? w : one);
     const TDoubles8 x = (m.a * u + (m.b * v + m.c)) * inverse;
     const TDoubles8 y = (m.d * u + (m.e * v + m.f)) * inverse;
     const TDoubles8 j11 = (m.a - m.g * x) * inverse, j12 = (m.b - m.h * x) * inverse;
