@@ -146,6 +146,43 @@ TEST(SmoothFilters, PixelsReadStraightMatchPixelsReadThroughAReader) {
     }
 }
 
+// Pictures of a few pixels, whose rows end before a 16-byte read would: every footprint reads
+// within the rows (the sanitizer build checks) and gives what the reader gives.
+TEST(SmoothFilters, TinyPicturesAreReadWithinTheirRows) {
+    for (int width = 1; width <= 7; ++width) {
+        for (int height = 1; height <= 5; ++height) {
+            const TBitmap noise = NoisePicture(width, height, static_cast<uint32_t>(10 * width + height));
+            TBitmap fourBytes = noise;
+            fourBytes.SetPixelFormat(TPixelFormat::pf32bit);
+            const TBitmap throughReader = testing::RedFirstPicture(noise);
+            const double w = width, h = height;
+            const std::array<TPointF, 4> outlines[] = {
+                {{{0, 0}, {w, 0}, {w, h}, {0, h}}},
+                {{{0.3, 0.2}, {w - 0.1, 0.4}, {w, h - 0.2}, {0.1, h}}},
+                {{{-1, -1}, {w + 1, 0}, {w, h + 1}, {0, h}}},
+            };
+            for (const auto& corners : outlines) {
+                for (TResampleFilter filter : kSmooth) {
+                    for (const TSizing& sizing : {SizeOf(3 * width, 3 * height), SizeOf(1, 1), TSizing{}}) {
+                        const TBitmap expected = Straightened(throughReader, corners, filter, sizing);
+                        for (const TBitmap* direct : {&noise, static_cast<const TBitmap*>(&fourBytes)}) {
+                            const TBitmap out = Straightened(*direct, corners, filter, sizing);
+                            ASSERT_EQ(out.Width(), expected.Width());
+                            ASSERT_EQ(out.Height(), expected.Height());
+                            for (int y = 0; y < out.Height(); ++y)
+                                for (int x = 0; x < out.Width(); ++x)
+                                    ASSERT_LE(std::abs(GreenOf(testing::OutputColor(out, x, y)) -
+                                                       GreenOf(testing::OutputColor(expected, x, y))),
+                                              1)
+                                        << width << " x " << height << " " << NameOf(filter);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 struct TGreyStatistics {
     double mean = 0;
     double deviation = 0;
