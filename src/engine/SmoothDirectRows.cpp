@@ -1,0 +1,243 @@
+#include "engine/SmoothDirectRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/InstructionSet.h"
+
+namespace imgrectify::smooth {
+
+namespace {
+
+using TFloat8 = float __attribute__((vector_size(32)));
+using TInts8 = int32_t __attribute__((vector_size(32)));
+using TBytes8 = uint8_t __attribute__((vector_size(8)));
+using TBytes32 = uint8_t __attribute__((vector_size(32)));
+
+// Pixels as floats, two to a vector: blue, green, red and a fourth value that is not colour of
+// the first pixel, then of the second; pixels 0 and 1 (Pair 0) or 2 and 3 (Pair 1) of 16 bytes
+// held twice (Load16Twice), each byte copied into a 32-bit lane whose upper bytes are then
+// cleared. The byte shuffles stay within 128-bit halves, which every vector unit does in one step.
+template <int BytesPerPixel, int Pair>
+IMGRECTIFY_INLINE TFloat8 AsFloats(const TBytes32& twice) {
+    constexpr int P = 2 * Pair * BytesPerPixel;  // the first pixel's first byte
+    constexpr int Q = 16 + P + BytesPerPixel;    // the second's, in the upper copy
+    const TBytes32 spread = __builtin_shufflevector(twice, twice, P, P, P, P, P + 1, P + 1, P + 1, P + 1, P + 2, P + 2,
+                                                    P + 2, P + 2, P + 2, P + 2, P + 2, P + 2, Q, Q, Q, Q, Q + 1, Q + 1,
+                                                    Q + 1, Q + 1, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2);
+    TInts8 ints;
+    std::memcpy(&ints, &spread, sizeof ints);
+    return __builtin_convertvector(ints & 0xFF, TFloat8);
+}
+
+IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
+    TBytes16 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return __builtin_shufflevector(bytes, bytes, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
+                                   5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns, when not 0,
+// is nx known in advance. Columns are summed down first, two at a time.
+template <int BytesPerPixel, int Columns = 0>
+IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* fours,
+                                    const float* wy) {
+    if constexpr (Columns != 0) nx = Columns;
+    TFloat8 columns[kMaxAxisTaps / 2];
+    for (int k = 0; k < nx / 2; ++k) columns[k] = TFloat8{};
+    for (int r = 0; r < ny; ++r, first += stride) {
+        const float w = wy[r];
+        int k = 0;
+        for (; k + 4 <= nx; k += 4) {
+            const TBytes32 bytes = Load16Twice(first + k * BytesPerPixel);
+            columns[k / 2] += AsFloats<BytesPerPixel, 0>(bytes) * w;
+            columns[k / 2 + 1] += AsFloats<BytesPerPixel, 1>(bytes) * w;
+        }
+        if (k < nx) columns[k / 2] += AsFloats<BytesPerPixel, 0>(Load16Twice(first + k * BytesPerPixel)) * w;
+    }
+    TFloat8 sum{};
+    for (int k = 0; k < nx; k += 2) {
+        TFloat8 pairWeights;
+        std::memcpy(&pairWeights, fours + 4 * k, sizeof pairWeights);
+        sum += columns[k / 2] * pairWeights;
+    }
+    return sum;  // two halves, added when the chunk is stored
+}
+
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE bool InsideRows(const TDirectRows& rows, int32_t x0, int32_t y0, int nx, int ny) {
+    if (x0 < 0 || y0 < 0 || x0 + nx > rows.width || y0 + ny > rows.height) return false;
+    // The 16-byte reads of the last row's last pixels may reach past them.
+    const size_t end = rows.stride * static_cast<size_t>(y0 + ny - 1) + static_cast<size_t>(x0 + nx) * BytesPerPixel + 16;
+    return end <= rows.byteCount;
+}
+
+// The separable sum of taps x by taps y, when they lie inside the rows.
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE bool SeparableSum(const TDirectRows& rows, const TTaps& x, const TTaps& y, TFloat8& sum) {
+    if (!InsideRows<BytesPerPixel>(rows, x.first, y.first, x.count, y.count)) return false;
+    const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y.first) + x.first * BytesPerPixel;
+    switch (x.count) {
+        case 2: sum = DirectSum<BytesPerPixel, 2>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 4: sum = DirectSum<BytesPerPixel, 4>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 6: sum = DirectSum<BytesPerPixel, 6>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 8: sum = DirectSum<BytesPerPixel, 8>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        default: sum = DirectSum<BytesPerPixel>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+    }
+    return true;
+}
+
+// The same at source point (x, y) with the kernel stretched by scaleX, scaleY.
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE bool AxesSum(const TDirectRows& rows, double x, double y, double scaleX, double scaleY,
+                               TFloat8& sum) {
+    const TAxisWeights& weights = rows.plan->weights;
+    TTapScratch scratchX, scratchY;
+    return SeparableSum<BytesPerPixel>(rows, weights.Along(scaleX, x - 0.5, scratchX),
+                                       weights.Along(scaleY, y - 0.5, scratchY), sum);
+}
+
+using TDoubles8 = double __attribute__((vector_size(64)));
+using TLongs8 = int64_t __attribute__((vector_size(64)));
+
+constexpr int kChunk = 8;
+
+// Where eight neighbouring result pixels sample, computed together: their source points, whether
+// each lies in the mapping's domain (FootprintAt), and the stretch of the separable footprint
+// along each source axis (1 for the kernel's own scale), or 0 where only the rotated footprint
+// will do.
+struct TChunkPoints {
+    double x[kChunk], y[kChunk], w[kChunk], scaleX[kChunk], scaleY[kChunk];
+    // The whole parts and phases (TSeparableWeights::AtPhase) of the sample coordinates.
+    int32_t wholeX[kChunk], wholeY[kChunk], phaseX[kChunk], phaseY[kChunk];
+    // The lane is in the mapping's domain (as FootprintAt decides).
+    bool Inside(int lane) const {
+        return w[lane] > 1e-12 && std::abs(x[lane]) < 1e9 && std::abs(y[lane]) < 1e9;
+    }
+};
+
+
+// The whole part and the phase of each sample coordinate, as TSeparableWeights::At finds them.
+IMGRECTIFY_INLINE void SplitCoordinates(TDoubles8 s, int32_t* wholes, int32_t* phases) {
+    // Points far outside, or beyond the horizon (not numbers), have no taps inside the picture:
+    // their parts are never used, but are kept where converting them is defined.
+    const TDoubles8 far = TDoubles8{} + 1e9, zero{};
+    s = s == s ? s : zero;
+    s = s > far ? far : (s < -far ? -far : s);
+    TInts8 whole = __builtin_convertvector(s, TInts8);
+    const TDoubles8 truncated = __builtin_convertvector(whole, TDoubles8);
+    whole += __builtin_convertvector(truncated > s, TInts8);  // -1 where truncation went up
+    const TDoubles8 base = __builtin_convertvector(whole, TDoubles8);
+    TInts8 phase = __builtin_convertvector((s - base) * kPhases + 0.5, TInts8);
+    whole -= phase == kPhases;  // a fraction that rounds up to the next whole number
+    phase &= kPhases - 1;
+    std::memcpy(wholes, &whole, sizeof whole);
+    std::memcpy(phases, &phase, sizeof phase);
+}
+
+IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, double v, TChunkPoints& points) {
+    const TDoubles8 u = u0 + TDoubles8{0, 1, 2, 3, 4, 5, 6, 7};
+    const TDoubles8 w = m.g * u + (m.h * v + 1);
+    // Beyond the horizon (w not above 1e-12) the lanes are never used: divide by 1 there.
+    const TDoubles8 one = TDoubles8{} + 1;
+    const TDoubles8 inverse = one / (w > 1e-12 ? w : one);
+    const TDoubles8 x = (m.a * u + (m.b * v + m.c)) * inverse;
+    const TDoubles8 y = (m.d * u + (m.e * v + m.f)) * inverse;
+    const TDoubles8 j11 = (m.a - m.g * x) * inverse, j12 = (m.b - m.h * x) * inverse;
+    const TDoubles8 j21 = (m.d - m.g * y) * inverse, j22 = (m.e - m.h * y) * inverse;
+    const TDoubles8 p = j11 * j11 + j12 * j12, q = j11 * j21 + j12 * j22, r = j21 * j21 + j22 * j22;
+    const TLongs8 plain = IsPlain(p, q, r);
+    TDoubles8 scaleX = TDoubles8{} + 1, scaleY = scaleX;
+    bool allPlain = true;
+    for (int k = 0; k < kChunk; ++k) allPlain = allPlain && plain[k] != 0;
+    if (!allPlain) {
+        const TPrincipalAxes<TDoubles8> axes = PrincipalAxes(p, q, r);
+        const TLongs8 separable = TakesAxes(axes, radius);
+        const TDoubles8 zero{};
+        scaleX = plain ? scaleX : (separable ? axes.scaleX : zero);
+        scaleY = plain ? scaleY : (separable ? axes.scaleY : zero);
+    }
+    std::memcpy(points.x, &x, sizeof x);
+    std::memcpy(points.y, &y, sizeof y);
+    std::memcpy(points.scaleX, &scaleX, sizeof scaleX);
+    std::memcpy(points.scaleY, &scaleY, sizeof scaleY);
+    std::memcpy(points.w, &w, sizeof w);
+    SplitCoordinates(x - 0.5, points.wholeX, points.phaseX);
+    SplitCoordinates(y - 0.5, points.wholeY, points.phaseY);
+}
+
+// A pixel's channels as a sum of two halves.
+IMGRECTIFY_INLINE TFloat8 Widened(TFloat4 v) { return TFloat8{v[0], v[1], v[2], v[3], 0, 0, 0, 0}; }
+
+// The chunk's sums (each the sum of its two halves) rounded and clamped into blue, green, red
+// bytes, two pixels at a time; writes 2 bytes past the 24.
+IMGRECTIFY_INLINE void StoreChunk(const TFloat8* sums, uint8_t* out) {
+    const TFloat8 zero{}, full = zero + 255.0f;
+    for (int k = 0; k < kChunk; k += 2, out += 6) {
+        const TFloat8 a = sums[k], b = sums[k + 1];
+        TFloat8 v = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11) +
+                    __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15) + 0.5f;
+        v = v < zero ? zero : v;
+        v = v > full ? full : v;
+        const TInts8 whole = __builtin_convertvector(v, TInts8);
+        TBytes32 bytes;
+        std::memcpy(&bytes, &whole, sizeof bytes);
+        const TBytes8 low = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 16, 20, 24, 24, 24);
+        std::memcpy(out, &low, sizeof low);
+    }
+}
+
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE void DirectRowOf(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
+    const THomography& m = rows.plan->m;
+    const TSeparableWeights& plain = rows.plan->weights.Plain();
+    const double v = j + 0.5;
+    for (int32_t chunk = 0; chunk < width; chunk += kChunk) {
+        TChunkPoints points;
+        MapChunk(m, rows.plan->radius, chunk + 0.5, v, points);
+        // The chunk's result is put together here and copied out at once: a store through out
+        // could change anything, as far as the compiler knows, and would make it read every
+        // table pointer again for each pixel.
+        TFloat8 sums[kChunk] = {};
+        const int count = std::min(kChunk, width - chunk);
+        for (int lane = 0; lane < count; ++lane) {
+            TFloat8& sum = sums[lane];
+            if (!points.Inside(lane)) {
+                sum = Widened(kWhiteChannels);
+                continue;
+            }
+            bool summed;
+            if (points.scaleX[lane] == 1 && points.scaleY[lane] == 1) {
+                summed = SeparableSum<BytesPerPixel>(rows, plain.AtPhase(points.wholeX[lane], points.phaseX[lane]),
+                                                     plain.AtPhase(points.wholeY[lane], points.phaseY[lane]), sum);
+            } else {
+                summed = points.scaleX[lane] != 0 && AxesSum<BytesPerPixel>(rows, points.x[lane], points.y[lane],
+                                                                           points.scaleX[lane], points.scaleY[lane], sum);
+            }
+            if (!summed) {
+                // Rotated footprints, and those reaching past the border, take the general way.
+                TFootprint f;
+                FootprintAt(m, chunk + lane + 0.5, v, f);
+                sum = Widened(rows.border->Sample(f));
+            }
+        }
+        uint8_t pixels[3 * kChunk + 2];
+        StoreChunk(sums, pixels);
+        std::memcpy(out + 3 * static_cast<size_t>(chunk), pixels, 3 * static_cast<size_t>(count));
+    }
+}
+
+IMGRECTIFY_INLINE void DirectRowBody(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
+    if (rows.bytesPerPixel == 4) {
+        DirectRowOf<4>(rows, j, width, out);
+    } else {
+        DirectRowOf<3>(rows, j, width, out);
+    }
+}
+
+}  // namespace
+
+IMGRECTIFY_KERNEL(void, DirectRow, (const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out),
+                  (rows, j, width, out))
+
+}  // namespace imgrectify::smooth
