@@ -8,6 +8,7 @@
 #include "DeclaredSize.h"
 #include "FuzzTarget.h"
 #include "engine/RectifyQuad.h"
+#include "engine/StraightenRegion.h"
 
 namespace imgrectify::fuzz {
 namespace {
@@ -93,5 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Finding("straightening gave no 24-bit picture");
     }
     SaveInEveryFormat(straightened);
+
+    // The smooth filters read 24- and 32-bit rows straight, with vector reads that must stay
+    // within the picture; the fixed outline is also shrunk into a third of its size.
+    std::array<TPointF, 4> corners;
+    for (size_t k = 0; k < corners.size(); ++k) corners[k] = ToPointF(kCorners[k]);
+    for (const TStraightenOptions& options :
+         {TStraightenOptions{TResampleFilter::Lanczos, {}}, TStraightenOptions{TResampleFilter::Cubic, {TAspectMode::Size, 1, 13, 10, {}}}}) {
+        TBitmap smooth;
+        try {
+            StraightenRegion(picture, corners, smooth, TCornerOrder::Keep, options, 1);
+        } catch (const Error&) {
+            Finding("smooth straightening of fixed corners failed");
+        }
+        if (smooth.PixelFormat() != TPixelFormat::pf24bit || smooth.Empty()) {
+            Finding("smooth straightening gave no 24-bit picture");
+        }
+    }
     return 0;
 }
