@@ -141,11 +141,9 @@ IMGRECTIFY_INLINE void MapChunk(const THomography& m, double radius, double u0, 
     // Beyond the horizon (w not above 1e-12) the lanes are never used: divide by 1 there.
     const TDoubles8 one = TDoubles8{} + 1;
     const TDoubles8 inverse = one / (w > 1e-12 ? w : one);
-    const TDoubles8 x = (m.a * u + (m.b * v + m.c)) * inverse;
-    const TDoubles8 y = (m.d * u + (m.e * v + m.f)) * inverse;
-    const TDoubles8 j11 = (m.a - m.g * x) * inverse, j12 = (m.b - m.h * x) * inverse;
-    const TDoubles8 j21 = (m.d - m.g * y) * inverse, j22 = (m.e - m.h * y) * inverse;
-    const TDoubles8 p = j11 * j11 + j12 * j12, q = j11 * j21 + j12 * j22, r = j21 * j21 + j22 * j22;
+    const TMappedPoint<TDoubles8> f = Mapped(m, u, v, inverse);
+    const TDoubles8 &x = f.x, &y = f.y;
+    const TDoubles8 p = f.P(), q = f.Q(), r = f.R();
     const TLongs8 plain = IsPlain(p, q, r);
     TDoubles8 scaleX = TDoubles8{} + 1, scaleY = scaleX;
     bool allPlain = true;

@@ -30,24 +30,38 @@ inline constexpr double kRoundness = 1.1;
 inline constexpr int kMaxAxisTaps = 64;
 
 
-struct TFootprint {
-    double x = 0, y = 0;
+// A result point mapped into the source: numbers, or vectors of them for several points.
+template <class T>
+struct TMappedPoint {
+    T x{}, y{};
     // The Jacobian of the result-to-source mapping (source pixels per result pixel).
-    double j11 = 0, j12 = 0, j21 = 0, j22 = 0;
+    T j11{}, j12{}, j21{}, j22{};
+    // J J^T = [[p, q], [q, r]], whose eigenvalues are the squared singular values.
+    IMGRECTIFY_INLINE T P() const { return j11 * j11 + j12 * j12; }
+    IMGRECTIFY_INLINE T Q() const { return j11 * j21 + j12 * j22; }
+    IMGRECTIFY_INLINE T R() const { return j21 * j21 + j22 * j22; }
 };
+using TFootprint = TMappedPoint<double>;
 
-// The footprint of the result point (u, v); false beyond the horizon of a folded or self-crossing
-// outline, where nothing of the source maps, or where the point lies absurdly far away.
-IMGRECTIFY_INLINE bool FootprintAt(const THomography& m, double u, double v, TFootprint& f) {
-    const double w = m.g * u + m.h * v + 1;
-    if (!(w > 1e-12)) return false;
-    const double inverse = 1 / w;
-    f.x = (m.a * u + m.b * v + m.c) * inverse;
-    f.y = (m.d * u + m.e * v + m.f) * inverse;
+// The result point (u, v) mapped, where w = g u + h v + 1 is given as its inverse.
+template <class T>
+IMGRECTIFY_INLINE TMappedPoint<T> Mapped(const THomography& m, T u, double v, T inverse) {
+    TMappedPoint<T> f;
+    f.x = (m.a * u + (m.b * v + m.c)) * inverse;
+    f.y = (m.d * u + (m.e * v + m.f)) * inverse;
     f.j11 = (m.a - m.g * f.x) * inverse;
     f.j12 = (m.b - m.h * f.x) * inverse;
     f.j21 = (m.d - m.g * f.y) * inverse;
     f.j22 = (m.e - m.h * f.y) * inverse;
+    return f;
+}
+
+// The footprint of the result point (u, v); false beyond the horizon of a folded or self-crossing
+// outline, where nothing of the source maps, or where the point lies absurdly far away.
+IMGRECTIFY_INLINE bool FootprintAt(const THomography& m, double u, double v, TFootprint& f) {
+    const double w = m.g * u + (m.h * v + 1);
+    if (!(w > 1e-12)) return false;
+    f = Mapped(m, u, v, 1 / w);
     return std::abs(f.x) < 1e9 && std::abs(f.y) < 1e9;
 }
 
@@ -141,8 +155,7 @@ IMGRECTIFY_INLINE TFootprintStretch StretchOf(double p, double q, double r, doub
 }
 
 IMGRECTIFY_INLINE TFootprintStretch StretchOf(const TFootprint& f, double radius) {
-    return StretchOf(f.j11 * f.j11 + f.j12 * f.j12, f.j11 * f.j21 + f.j12 * f.j22, f.j21 * f.j21 + f.j22 * f.j22,
-                     radius);
+    return StretchOf(f.P(), f.Q(), f.R(), radius);
 }
 
 }  // namespace imgrectify
