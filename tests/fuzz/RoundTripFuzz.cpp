@@ -4,6 +4,8 @@
 // straightened picture written and read back again. Every writer's output must read back as a
 // picture of the same size.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "DeclaredSize.h"
 #include "FuzzTarget.h"
@@ -44,30 +46,29 @@ void ReadsBackWithSize(const TBitmap& picture, const std::vector<uint8_t>& file,
 constexpr int kJpegMaxSide = 65500;
 constexpr int kWebpMaxSide = 16383;
 
+using TEncoder = std::vector<uint8_t> (*)(const TBitmap&);
+
+// A writer whose format holds sides up to maxSide: it must write every picture within that and
+// read back, and may only refuse, with its message, a picture beyond it.
+void ReadsBackWithinItsLimit(const TBitmap& picture, int maxSide, TEncoder write, TDecoder read,
+                             const std::string& format) {
+    const bool holds = picture.Width() <= maxSide && picture.Height() <= maxSide;
+    std::vector<uint8_t> file;
+    try {
+        file = write(picture);
+    } catch (const Error&) {
+        if (holds) Finding(("the " + format + " writer refused a picture the format holds").c_str());
+        return;
+    }
+    if (!holds) Finding(("a " + format + " was written with a side the format cannot hold").c_str());
+    ReadsBackWithSize(picture, file, read, ("a written " + format + " does not read back").c_str());
+}
+
 void SaveInEveryFormat(const TBitmap& picture) {
     ReadsBackWithSize(picture, WriteBmp(picture), ReadBmp, "a written BMP does not read back");
     ReadsBackWithSize(picture, WritePng(picture), ReadPng, "a written PNG does not read back");
-    const bool jpegHolds = picture.Width() <= kJpegMaxSide && picture.Height() <= kJpegMaxSide;
-    std::vector<uint8_t> jpeg;
-    try {
-        jpeg = WriteJpeg(picture);
-    } catch (const Error&) {
-        if (jpegHolds) Finding("the JPEG writer refused a picture the format holds");
-        return;
-    }
-    if (!jpegHolds) Finding("a JPEG was written with a side the format cannot hold");
-    ReadsBackWithSize(picture, jpeg, ReadJpeg, "a written JPEG does not read back");
-
-    const bool webpHolds = picture.Width() <= kWebpMaxSide && picture.Height() <= kWebpMaxSide;
-    std::vector<uint8_t> webp;
-    try {
-        webp = WriteWebp(picture);
-    } catch (const Error&) {
-        if (webpHolds) Finding("the WebP writer refused a picture the format holds");
-        return;
-    }
-    if (!webpHolds) Finding("a WebP was written with a side the format cannot hold");
-    ReadsBackWithSize(picture, webp, ReadWebp, "a written WebP does not read back");
+    ReadsBackWithinItsLimit(picture, kJpegMaxSide, WriteJpeg, ReadJpeg, "JPEG");
+    ReadsBackWithinItsLimit(picture, kWebpMaxSide, WriteWebp, ReadWebp, "WebP");
 }
 
 }  // namespace
