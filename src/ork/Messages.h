@@ -28,6 +28,9 @@ enum class TMessage {
     WebpNotWritten,          // the reason
     HeifNotValid,            // the reason
     AvifNotValid,            // the reason
+    HeifTooManyTiles,        // tile count, the most read
+    HeifGridNotCovered,      // picture width, height, columns, rows, tile width, height
+    WebpLargerThanData,      // canvas width, height, file bytes
     PdfNotValid,             // qpdf's reason
     PdfNotWritten,           // qpdf's reason
     NoPageFound,

@@ -12,6 +12,7 @@
 #include "ork/ByteOrder.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "picture/HeifGrid.h"
 #include "picture/PictureMetadata.h"
 
 namespace imgrectify {
@@ -78,6 +79,7 @@ void CopyPixels(const uint8_t* plane, int planeStride, bool alpha, TBitmap& pict
 }
 
 TBitmap THeifReader::Read(TFileBytes file, TPictureMetadata& metadata) const {
+    CheckHeifGrid(file);
     const std::unique_ptr<heif_context, THeifRelease> context(heif_context_alloc());
     if (!context) throw std::bad_alloc();
     Check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));

@@ -2,6 +2,12 @@
 // its place on the canvas. Pictures without alpha become pf24bit; with alpha (or an animation
 // frame that leaves part of the canvas bare) pf32bit with colours multiplied by alpha, as drawn
 // over black. The ICCP and EXIF chunks come with the picture.
+//
+// A few bytes of WebP can claim a canvas of hundreds of megabytes. A picture beyond what its
+// file's bytes plausibly hold (as much as 64 MiB take, and 1024 bytes for each byte of the file)
+// is decoded once to a few pixels first, which libwebp does while holding little more than the
+// data fills; only a frame that decodes is given its picture, and a canvas its first frame does
+// not fill is not made at all.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -12,6 +18,7 @@
 #include "ork/Error.h"
 #include "picture/Codecs.h"
 #include "picture/ExifBlock.h"
+#include "picture/PictureMemory.h"
 #include "picture/PictureMetadata.h"
 
 namespace imgrectify {
@@ -76,6 +83,27 @@ void DecodeInto(const WebPIterator& frame, TBitmap& picture) {
     if (status != VP8_STATUS_OK) Refuse(StatusText(status));
 }
 
+bool WithinDataBound(int64_t width, int64_t height, size_t fileBytes) {
+    constexpr uint64_t kFreeBytes = uint64_t{64} << 20;
+    constexpr uint64_t kBytesPerFileByte = 1024;
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * kCountedBytesPerPixel <=
+           kFreeBytes + kBytesPerFileByte * fileBytes;
+}
+
+// Decodes the frame scaled down to a 64th of its sides, so that damaged data fails before the
+// full picture is made.
+void ProveFrame(const WebPIterator& frame) {
+    WebPDecoderConfig config;
+    if (WebPInitDecoderConfig(&config) == 0) Refuse("libwebp does not match");
+    config.options.use_scaling = 1;
+    config.options.scaled_width = (frame.width + 63) / 64;
+    config.options.scaled_height = (frame.height + 63) / 64;
+    config.output.colorspace = MODE_BGR;
+    const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) Refuse(StatusText(status));
+}
+
 }  // namespace
 
 TBitmap ReadWebp(TFileBytes file, TPictureMetadata& metadata) {
@@ -89,7 +117,7 @@ TBitmap ReadWebp(TFileBytes file, TPictureMetadata& metadata) {
     }
     const auto canvasWidth = static_cast<int64_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
     const auto canvasHeight = static_cast<int64_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
-    CheckPictureSize(canvasWidth, canvasHeight);
+    if (canvasWidth * canvasHeight > kMaxPixelCount) CheckPictureSize(canvasWidth, canvasHeight);
     TFrame frame;
     if (WebPDemuxGetFrame(demux.get(), 1, &frame.iterator) == 0) Refuse("it holds no image");
     const WebPIterator& first = frame.iterator;
@@ -99,6 +127,14 @@ TBitmap ReadWebp(TFileBytes file, TPictureMetadata& metadata) {
     }
     const bool coversCanvas = first.x_offset == 0 && first.y_offset == 0 &&
                               first.width == canvasWidth && first.height == canvasHeight;
+    if (!WithinDataBound(canvasWidth, canvasHeight, file.size())) {
+        if (!coversCanvas) {
+            throw Error(TMessage::WebpLargerThanData,
+                        {std::to_string(canvasWidth), std::to_string(canvasHeight), std::to_string(file.size())});
+        }
+        ProveFrame(first);
+    }
+    CheckPictureSize(canvasWidth, canvasHeight);
     const TPixelFormat format =
         first.has_alpha != 0 || !coversCanvas ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
 

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "ork/ByteOrder.h"
 #include "ork/Error.h"
 #include "picture/Codecs.h"
+#include "picture/PictureMemory.h"
 
 namespace imgrectify {
 namespace {
@@ -177,6 +181,106 @@ TEST(ReadWebp, DamagedFilesGiveTheirMessages) {
         const std::string message = ErrorOfReading(c.file);
         EXPECT_EQ(message.rfind("WebP image is not valid (", 0), 0u) << c.name << ": " << message;
     }
+}
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::vector<uint8_t> Chunk(const char* fourcc, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> chunk(fourcc, fourcc + 4);
+    PutLittleEndian(chunk, static_cast<uint32_t>(body.size()), 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    if (body.size() % 2 != 0) chunk.push_back(0);
+    return chunk;
+}
+
+std::vector<uint8_t> RiffWebp(const std::vector<uint8_t>& chunks) {
+    std::vector<uint8_t> file{'R', 'I', 'F', 'F'};
+    PutLittleEndian(file, static_cast<uint32_t>(chunks.size() + 4), 4);
+    file.insert(file.end(), {'W', 'E', 'B', 'P'});
+    file.insert(file.end(), chunks.begin(), chunks.end());
+    return file;
+}
+
+// What reading the file cost the memory budget up to its end, and its message.
+std::pair<uint64_t, std::string> AdmittedReading(const std::vector<uint8_t>& file) {
+    TMemoryBudget budget(uint64_t{1} << 40);
+    TPictureMemoryScope scope(budget);
+    std::string message = ErrorOfReading(file);
+    return {budget.Used(), message};
+}
+
+// A few bytes claiming a picture of a gigabyte are refused before the picture is admitted (and
+// made): a lossless stream whose header claims 16383 x 16383, and an animation of one 1 x 1
+// frame on a 16383 x 16383 canvas.
+TEST(ReadWebp, HugePictureFromFewBytesIsRefusedBeforeItIsMade) {
+    std::vector<uint8_t> damaged = LosslessWebp(Scene(kWidth, kHeight, false), kWidth, kHeight);
+    ASSERT_EQ(damaged[20], 0x2F);  // the lossless signature, then 14 bits each of width and height - 1
+    const uint32_t header = LoadU32(&damaged[21]);
+    const uint32_t huge = (header & ~((1u << 28) - 1)) | 16382u | 16382u << 14;
+    for (int i = 0; i < 4; ++i) damaged[21 + static_cast<size_t>(i)] = static_cast<uint8_t>(huge >> (8 * i));
+
+    std::vector<uint8_t> pixel = LosslessWebp({10, 20, 30, 255}, 1, 1);
+    const std::vector<uint8_t> frameData(pixel.begin() + 12, pixel.end());
+    std::vector<uint8_t> canvas{0x02, 0, 0, 0};  // animation
+    PutLittleEndian(canvas, 16382, 3);
+    PutLittleEndian(canvas, 16382, 3);
+    std::vector<uint8_t> frame(6, 0);  // at 0, 0
+    PutLittleEndian(frame, 0, 3);      // 1 x 1
+    PutLittleEndian(frame, 0, 3);
+    PutLittleEndian(frame, 100, 3);
+    frame.push_back(0);
+    frame.insert(frame.end(), frameData.begin(), frameData.end());
+    const std::vector<uint8_t> animation =
+        RiffWebp([&] {
+            std::vector<uint8_t> chunks = Chunk("VP8X", canvas);
+            for (const auto& c : {Chunk("ANIM", {0, 0, 0, 0, 0, 0}), Chunk("ANMF", frame)}) {
+                chunks.insert(chunks.end(), c.begin(), c.end());
+            }
+            return chunks;
+        }());
+    ASSERT_LT(animation.size(), 120u);
+
+    const auto [damagedAdmitted, damagedMessage] = AdmittedReading(damaged);
+    EXPECT_EQ(damagedMessage.rfind("WebP image is not valid (", 0), 0u) << damagedMessage;
+    EXPECT_EQ(damagedAdmitted, 0u);
+    const auto [animationAdmitted, animationMessage] = AdmittedReading(animation);
+    EXPECT_EQ(animationMessage, "WebP image is not valid (a 16383 x 16383 picture is more than its " +
+                                    std::to_string(animation.size()) + " bytes can hold)");
+    EXPECT_EQ(animationAdmitted, 0u);
+}
+
+// A sound file whose picture is beyond that bound (a plain 4400 x 4000 picture in a few
+// kilobytes) still reads.
+TEST(ReadWebp, HugePictureWhoseDataDecodesReads) {
+    const int width = 4400, height = 4000;
+    std::vector<uint8_t> rgba(size_t{4} * width * height, 200);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    WebPConfig config;
+    ASSERT_TRUE(WebPConfigInit(&config));
+    config.lossless = 1;
+    config.method = 0;
+    config.quality = 0;
+    WebPPicture picture;
+    ASSERT_TRUE(WebPPictureInit(&picture));
+    picture.width = width;
+    picture.height = height;
+    picture.use_argb = 1;
+    ASSERT_TRUE(WebPPictureImportRGBA(&picture, rgba.data(), width * 4));
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    ASSERT_TRUE(WebPEncode(&config, &picture));
+    WebPPictureFree(&picture);
+    const std::vector<uint8_t> file(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
+    ASSERT_LT(file.size(), 3000u);  // beyond 64 MiB + 1024 bytes for each of its bytes
+
+    const TBitmap read = ReadWebp(file);
+    EXPECT_EQ(read.Width(), width);
+    EXPECT_EQ(read.Pixel(width - 1, height - 1).rgbGreen, 200);
 }
 
 TEST(WriteWebp, LossyFileReadsBackCloseToThePicture) {

@@ -107,6 +107,18 @@
         <source>no page found</source>
         <translation>no page found</translation>
     </message>
+    <message>
+        <source>HEIF image has too many tiles (%1; at most %2 are read)</source>
+        <translation>HEIF image has too many tiles (%1; at most %2 are read)</translation>
+    </message>
+    <message>
+        <source>HEIF image is not valid (its %3 x %4 tiles of %5 x %6 pixels do not cover its %1 x %2 picture)</source>
+        <translation>HEIF image is not valid (its %3 x %4 tiles of %5 x %6 pixels do not cover its %1 x %2 picture)</translation>
+    </message>
+    <message>
+        <source>WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)</source>
+        <translation>WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::QtDesktop</name>
