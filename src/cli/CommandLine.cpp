@@ -197,6 +197,10 @@ TCliCommand ParseFiles(const std::vector<std::string>& args, TCliVerb verb) {
     TArgumentReader reader(args);
     while (reader.Next()) {
         if (reader.IsOption()) {
+            if (verb == TCliVerb::Detect && reader.Operand() == "--verbose") {
+                command.verbose = true;
+                continue;
+            }
             throw EUsageError(FormatText("unknown option \"%s\"", reader.Operand().c_str()));
         }
         command.inputs.push_back(reader.Operand());

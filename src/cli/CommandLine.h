@@ -41,6 +41,8 @@ struct TCliCommand {
     TPageChoice page;
     // --strict: a document of which a page failed is not written.
     bool strict = false;
+    // detect --verbose: how each answer was reached, on stderr.
+    bool verbose = false;
 };
 
 // args excludes the program name. Throws EUsageError naming the argument at fault.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/DetectionText.h"
 #include "cli/ExitCode.h"
 #include "cli/FailureText.h"
 #include "cli/FileDetection.h"
@@ -16,9 +17,10 @@ namespace imgrectify {
 int RunDetect(const TCliCommand& command) {
     const std::vector<std::string>& files = command.inputs;
     std::vector<std::string> corners(files.size());
+    std::vector<TDetectionReport> reports(files.size());
     size_t failures = 0;
     TProgressBar progress(stderr, files.size());
-    auto work = [&](size_t i) { corners[i] = CornerText(DetectedOutlineInFile(files[i])); };
+    auto work = [&](size_t i) { corners[i] = CornerText(DetectedOutlineInFile(files[i], reports[i])); };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
         progress.Clear();
         if (failure) {
@@ -27,6 +29,11 @@ int RunDetect(const TCliCommand& command) {
         } else {
             std::printf("%s: %s\n", files[i].c_str(), corners[i].c_str());
             std::fflush(stdout);
+        }
+        if (command.verbose) {
+            for (const std::string& line : DetectionExplanation(reports[i])) {
+                std::fprintf(stderr, "%s: %s\n", files[i].c_str(), line.c_str());
+            }
         }
         progress.Advance();
     };

@@ -62,7 +62,7 @@ const char* UsageText() {
         "] INPUT...\n"
         "       imgrectify-cli straighten --corners ... [options] --pdf DOCUMENT [--page " + PageChoiceNames("|") +
         "] [--strict] INPUT...\n"
-        "       imgrectify-cli detect FILE...\n"
+        "       imgrectify-cli detect [--verbose] FILE...\n"
         "       imgrectify-cli info FILE...\n"
         "       imgrectify-cli --help | --version\n";
     return text.c_str();
@@ -109,11 +109,14 @@ const char* HelpText() {
         "          " + PageChoiceNames(", ").substr(std::string_view("auto, fit, ").size()) + ": that sheet,\n"
         "          the result as large as fits, centred.\n"
         "\n"
-        "  imgrectify-cli detect FILE...\n"
+        "  imgrectify-cli detect [--verbose] FILE...\n"
         "      Finds the page (a sheet, card or screen with straight edges) in each picture and\n"
         "      prints FILE: X1,Y1,X2,Y2,X3,Y3,X4,Y4, its corners top-left, top-right,\n"
         "      bottom-right, bottom-left in picture pixels with two decimals. A picture without\n"
         "      a page gives FILE: no page found on stderr, and the exit status 1 at the end.\n"
+        "      --verbose adds on stderr the best outline's confidence (0 to 1; below the\n"
+        "      threshold it prints, no page) and its parts, and the strongest other outline\n"
+        "      with what it lost on.\n"
         "\n"
         "  imgrectify-cli info FILE...\n"
         "      Prints WIDTHxHEIGHT FORMAT of each file as it loads (upright), for example\n"

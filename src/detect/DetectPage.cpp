@@ -1,6 +1,7 @@
 #include "detect/DetectPage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -40,60 +41,123 @@ TWorkCopy Shrink(const cv::Mat& full) {
     return work;
 }
 
-struct TBest {
+struct TScored {
     TCandidate candidate;
     TQuadScore score;
 };
 
-std::optional<TBest> BestPage(const cv::Mat& bgr, bool reduced) {
+// Every candidate of the picture, judged on it.
+std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, bool reduced) {
     cv::Mat gray;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     const double side = std::max(bgr.cols, bgr.rows);
     const auto lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
-    std::optional<TBest> best;
-    for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
-        const TQuadScore s = ScoreQuad(bgr, c);
-        if (s.isPage && (!best || s.rank > best->score.rank)) best = TBest{c, s};
+    std::vector<TScored> scored;
+    for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) scored.push_back({c, ScoreQuad(bgr, c)});
+    return scored;
+}
+
+std::optional<TScored> BestPage(const std::vector<TScored>& scored) {
+    std::optional<TScored> best;
+    for (const TScored& s : scored) {
+        if (s.score.isPage && (!best || s.score.rank > best->score.rank)) best = s;
     }
     return best;
 }
 
-// The best page found at the working size and at half of it, where fine texture (fabric, wood
-// grain, a striped desk) has averaged out and cannot pass for a page's edge; both are judged on
-// the working copy.
-std::optional<TBest> BestPageAtTwoSizes(const cv::Mat& bgr, bool reduced) {
-    std::optional<TBest> best = BestPage(bgr, reduced);
-    if (std::max(bgr.cols, bgr.rows) < 2 * kMinHalfSide) return best;
-    const std::optional<TBest> coarse = BestPage(ScaledCopy(bgr, 0.5), true);
-    if (!coarse) return best;
+// The candidates at the working size, and the best page at half of it, where fine texture
+// (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's edge; all
+// judged on the working copy.
+std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, bool reduced) {
+    std::vector<TScored> scored = ScoredCandidates(bgr, reduced);
+    if (std::max(bgr.cols, bgr.rows) < 2 * kMinHalfSide) return scored;
+    const std::optional<TScored> coarse = BestPage(ScoredCandidates(ScaledCopy(bgr, 0.5), true));
+    if (!coarse) return scored;
     TCandidate candidate = coarse->candidate;
     for (cv::Point2d& corner : candidate.corners) corner = FromScaledCopy(corner, 0.5);
-    const TQuadScore score = ScoreQuad(bgr, candidate);
-    if (score.isPage && (!best || score.rank > best->score.rank)) best = TBest{candidate, score};
-    return best;
+    scored.push_back({candidate, ScoreQuad(bgr, candidate)});
+    return scored;
+}
+
+bool SameOutline(const TQuad& a, const TQuad& b, double tolerance) {
+    const TQuad p = TopLeftClockwise(a), q = TopLeftClockwise(b);
+    for (int i = 0; i < 4; ++i) {
+        if (Length(p[i] - q[i]) > tolerance) return false;
+    }
+    return true;
+}
+
+// The highest-ranked candidate, page or not, that is not `best` moved a little.
+std::optional<TScored> RunnerUp(const std::vector<TScored>& scored, const TScored& best, double side) {
+    std::optional<TScored> second;
+    for (const TScored& s : scored) {
+        if (SameOutline(s.candidate.corners, best.candidate.corners, 0.05 * side)) continue;
+        if (!second || s.score.rank > second->score.rank) second = s;
+    }
+    return second;
+}
+
+TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score) {
+    TOutlineJudgement j;
+    const TQuad ordered = TopLeftClockwise(corners);
+    for (int i = 0; i < 4; ++i) j.corners[i] = {ordered[i].x, ordered[i].y};
+    j.confidence = score.confidence;
+    j.rank = score.rank;
+    j.edges = score.edges;
+    j.steps = score.steps;
+    j.paper = score.paper;
+    j.pastCorners = score.beyond;
+    j.area = std::clamp(score.areaShare, 0.0, 1.0);
+    j.frameSides = score.frameSides;
+    j.clearAllRound = score.isPage;
+    return j;
+}
+
+TQuad InPicture(const TQuad& corners, double scale) {
+    TQuad quad;
+    for (int i = 0; i < 4; ++i) quad[i] = FromScaledCopy(corners[i], scale);
+    return quad;
 }
 
 }  // namespace
 
-std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
+std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport& report) {
+    report = TDetectionReport{};
+    report.threshold = kMinConfidence;
     if (picture.Width() < 16 || picture.Height() < 16) return std::nullopt;
     const TPictureMat full(picture);
     const TWorkCopy work = Shrink(full.Bgr());
-    const auto best = BestPageAtTwoSizes(work.bgr, work.scale < 1);
-    if (!best || best->score.confidence < kMinConfidence) return std::nullopt;
-    TQuad quad;
-    std::array<bool, 4> fixed{};
-    for (int i = 0; i < 4; ++i) {
-        quad[i] = FromScaledCopy(best->candidate.corners[i], work.scale);
-        fixed[i] = best->candidate.sides[i] < 0;
+    const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, work.scale < 1);
+    const std::optional<TScored> best = BestPage(scored);
+    if (!best) return std::nullopt;
+    if (const auto second = RunnerUp(scored, *best, std::max(work.bgr.cols, work.bgr.rows))) {
+        report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score);
     }
+    TQuad quad = InPicture(best->candidate.corners, work.scale);
+    if (best->score.confidence < kMinConfidence) {
+        report.verdict = TDetectionVerdict::LowConfidence;
+        report.best = Judgement(quad, best->score);
+        return std::nullopt;
+    }
+    std::array<bool, 4> fixed{};
+    for (int i = 0; i < 4; ++i) fixed[i] = best->candidate.sides[i] < 0;
     const double reach = 2.5 / work.scale + 2;
     quad = TopLeftClockwise(RefineQuad(full.Bgr(), quad, fixed, reach));
+    report.best = Judgement(quad, best->score);
     TPageOutline outline;
-    for (int i = 0; i < 4; ++i) outline.corners[i] = {quad[i].x, quad[i].y};
+    outline.corners = report.best->corners;
     outline.confidence = best->score.confidence;
-    if (!OutlineFitsPicture(outline, picture.Width(), picture.Height())) return std::nullopt;
+    if (!OutlineFitsPicture(outline, picture.Width(), picture.Height())) {
+        report.verdict = TDetectionVerdict::OutsidePicture;
+        return std::nullopt;
+    }
+    report.verdict = TDetectionVerdict::Found;
     return outline;
+}
+
+std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
+    TDetectionReport report;
+    return DetectPage(picture, report);
 }
 
 }  // namespace imgrectify

@@ -3,6 +3,7 @@
 // in a photo.
 #include <optional>
 
+#include "detect/DetectionReport.h"
 #include "detect/PageOutline.h"
 #include "picture/Bitmap.h"
 
@@ -13,6 +14,8 @@ namespace imgrectify {
 // corner lies farther outside the picture than a page cut by the frame puts it
 // (OutlineFitsPicture). Any pixel format.
 std::optional<TPageOutline> DetectPage(const TBitmap& picture);
+// The same, telling in `report` how the answer was reached.
+std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport& report);
 
 // Detection looks for lines in a copy of at most 640 pixels and refines the corners in the
 // picture it is given. A picture reduced (by a whole factor) to no fewer pixels than this along

@@ -164,9 +164,9 @@ TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
     const double stepShare = std::clamp((score.steps - kLineSteps) / (kEdgeSteps - kLineSteps), 0.0, 1.0);
     const double outline = score.edges * stepShare * std::pow(kFrameSideWeight, frameSides);
     score.confidence = outline * score.paper;
-    const double beyond = beyondSamples ? static_cast<double>(beyondSupported) / beyondSamples : 0;
-    const double areaShare = SignedArea(q) / (static_cast<double>(bgr.cols) * bgr.rows);
-    score.rank = outline * (1 - 0.5 * beyond) * std::pow(std::min(1.0, areaShare), 0.2);
+    score.beyond = beyondSamples ? static_cast<double>(beyondSupported) / beyondSamples : 0;
+    score.areaShare = SignedArea(q) / (static_cast<double>(bgr.cols) * bgr.rows);
+    score.rank = outline * (1 - 0.5 * score.beyond) * std::pow(std::min(1.0, score.areaShare), 0.2);
     score.isPage = score.support >= kPageSupport && minSupport >= kPageMinSupport;
     return score;
 }

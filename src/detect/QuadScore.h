@@ -14,6 +14,8 @@ struct TQuadScore {
     double steps = 0;       // share of the clear edge that is a step between two colours, not a line
     double paper = 0;       // in [0, 1]: how much the inside looks like paper (PaperLook)
     int frameSides = 0;     // sides that are the picture's frame
+    double beyond = 0;      // share of the sides' lines beyond the corners that still show an edge
+    double areaShare = 0;   // share of the picture inside
     double confidence = 0;  // in [0, 1]: edges times steps times paper, less for frame sides
     double rank = 0;        // confidence weighted by size and clean corners: picks the page
     bool isPage = false;    // edges clear enough all round to call it a page

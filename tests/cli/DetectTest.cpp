@@ -70,6 +70,27 @@ TEST(Detect, PrintsEachPagesCornersAndNamesPicturesWithout) {
     }
 }
 
+// --verbose keeps standard output as it is and tells on stderr, after each file's answer, the
+// confidence against the threshold, or why there is no page.
+TEST(Detect, VerboseTellsHowEachAnswerWasReached) {
+    TDetectFolder f;
+    const TRunResult plain = RunCli({"detect", "photo.png", "wall.png"}, f.dir.Path());
+    const TRunResult verbose = RunCli({"detect", "--verbose", "photo.png", "wall.png"}, f.dir.Path());
+    EXPECT_EQ(verbose.exitCode, 1);
+    EXPECT_EQ(verbose.out, plain.out);
+    const auto outline = DetectPage(LoadPictureFromFile((f.dir / "photo.png").string()));
+    ASSERT_TRUE(outline);
+    char confidence[32];
+    std::snprintf(confidence, sizeof confidence, "%.2f", outline->confidence);
+    const std::string photoLine = std::string("photo.png: confidence ") + confidence + " (threshold 0.47): edges ";
+    EXPECT_EQ(verbose.err.rfind(photoLine, 0), 0u) << verbose.err;
+    const size_t wall = verbose.err.find("wall.png: no page found\nwall.png: ");
+    ASSERT_NE(wall, std::string::npos) << verbose.err;
+    const std::string why = verbose.err.substr(wall + std::string("wall.png: no page found\nwall.png: ").size());
+    EXPECT_TRUE(why.rfind("no four lines make an outline", 0) == 0 || why.find("below the threshold 0.47") != std::string::npos)
+        << why;
+}
+
 TEST(Detect, StraightensTheDetectedPage) {
     TDetectFolder f;
     const TRunResult one = RunCli({"straighten", "photo.png", "page.png", "--corners", "auto"}, f.dir.Path());

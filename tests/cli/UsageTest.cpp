@@ -57,6 +57,7 @@ TEST(Usage, BadCommandLinesNameTheirFault) {
         {{"info", "--frob", "a.bmp"}, "\"--frob\""},
         {{"detect"}, "detect needs at least one FILE"},
         {{"detect", "--corners", "auto", "a.bmp"}, "\"--corners\""},
+        {{"info", "--verbose", "a.bmp"}, "\"--verbose\""},
         {{"straighten", "a.bmp", "b.bmp", "--corners", "Auto"}, "\"Auto\""},
         {{"straighten", "--corners", c, "--pdf", "a.pdf"}, "--pdf needs at least one INPUT"},
         {{"straighten", "--corners", c, "--pdf", "", "a.bmp"}, "--pdf needs a file name"},

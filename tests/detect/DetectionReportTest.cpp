@@ -1,0 +1,63 @@
+// What detection tells about how it answered: the same answer as without a report, and a report
+// that agrees with it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "PageScene.h"
+#include "detect/DetectPage.h"
+
+namespace imgrectify::testing {
+namespace {
+
+double FarthestCorner(const std::array<TPagePoint, 4>& a, const std::array<TPagePoint, 4>& b) {
+    double farthest = 0;
+    for (int i = 0; i < 4; ++i) farthest = std::max(farthest, std::hypot(a[i].X - b[i].X, a[i].Y - b[i].Y));
+    return farthest;
+}
+
+TEST(DetectionReport, AgreesWithTheAnswer) {
+    struct TCase {
+        std::string name;
+        TBitmap picture;
+        bool page;
+    };
+    const TCase cases[] = {
+        {"page on a busy desk", MakePageScene({.width = 1000, .height = 750, .seed = 3}).picture, true},
+        {"dark card", MakePageScene({.width = 1000, .height = 750, .seed = 5, .darkPage = true}).picture, true},
+        {"blank wall", BlankWallScene(800, 600, 1), false},
+        {"grain", NoiseScene(800, 600, 2), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDetectionReport report;
+        const auto withReport = DetectPage(c.picture, report);
+        const auto plain = DetectPage(c.picture);
+        ASSERT_EQ(withReport.has_value(), plain.has_value());
+        EXPECT_EQ(report.threshold, 0.47);
+        if (c.page) {
+            ASSERT_TRUE(plain);
+            EXPECT_EQ(withReport->corners, plain->corners);
+            EXPECT_EQ(report.verdict, TDetectionVerdict::Found);
+            ASSERT_TRUE(report.best);
+            EXPECT_EQ(report.best->corners, plain->corners);
+            EXPECT_EQ(report.best->confidence, plain->confidence);
+            EXPECT_TRUE(report.best->clearAllRound);
+            if (report.runnerUp) {
+                EXPECT_GT(FarthestCorner(report.runnerUp->corners, report.best->corners), 10);
+                EXPECT_TRUE(!report.runnerUp->clearAllRound || report.runnerUp->rank <= report.best->rank);
+            }
+        } else {
+            EXPECT_FALSE(plain);
+            EXPECT_NE(report.verdict, TDetectionVerdict::Found);
+            EXPECT_EQ(report.best.has_value(), report.verdict != TDetectionVerdict::NoOutline);
+            if (report.verdict == TDetectionVerdict::LowConfidence) {
+                EXPECT_LT(report.best->confidence, 0.47);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace imgrectify::testing
