@@ -103,6 +103,33 @@ TEST(DetectPage, FindsFoldedSheetsWhole) {
     EXPECT_GE(whole, kScenes - 2);
 }
 
+// The page among things that outdo it: a larger, more colourful magazine beside it, pens lying
+// across its edges, sheets under it. Each row: scenes, and the Jaccard each must reach.
+TEST(DetectPage, FindsThePageAmongClutter) {
+    struct TCase {
+        const char* name;
+        TSceneRecipe recipe;
+        double least;
+    };
+    const TCase cases[] = {
+        {"magazine beside it", {.width = 1000, .height = 750, .magazine = true}, 0.95},
+        {"pens across it", {.width = 1000, .height = 750, .pens = true}, 0.95},
+        // The top sheet's edges where the sheet under it shows only a little are not yet told
+        // apart from that sheet's: the outline can follow the stack's outer edge there.
+        {"on a stack of sheets", {.width = 1000, .height = 750, .stack = true}, 0.85},
+    };
+    for (const TCase& c : cases) {
+        for (uint32_t seed = 401; seed < 407; ++seed) {
+            TSceneRecipe recipe = c.recipe;
+            recipe.seed = seed;
+            const TPageScene scene = MakePageScene(recipe);
+            const auto found = DetectPage(scene.picture);
+            ASSERT_TRUE(found) << c.name << ", seed " << seed;
+            EXPECT_GE(Jaccard(found->corners, scene.corners), c.least) << c.name << ", seed " << seed;
+        }
+    }
+}
+
 TEST(DetectPage, CornersOfCleanPagesAreWithinHalfAPixel) {
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         TSceneRecipe recipe;

@@ -113,6 +113,73 @@ std::array<cv::Point2f, 4> PagePlacement(cv::Size frame, double aspect, cv::RNG&
     }
 }
 
+// Corners of a quadrilateral of the given size in the frame, turned by angle about centre c, in
+// a mild perspective.
+std::array<cv::Point2f, 4> Placed(cv::Point2d c, double width, double height, double angle, double jitter,
+                                  cv::RNG& rng) {
+    std::array<cv::Point2f, 4> q;
+    const cv::Point2d half[4] = {{-width / 2, -height / 2}, {width / 2, -height / 2},
+                                 {width / 2, height / 2}, {-width / 2, height / 2}};
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2d p(half[i].x * std::cos(angle) - half[i].y * std::sin(angle) + rng.uniform(-jitter, jitter),
+                            half[i].x * std::sin(angle) + half[i].y * std::cos(angle) + rng.uniform(-jitter, jitter));
+        q[i] = cv::Point2f(c + p);
+    }
+    return q;
+}
+
+// A page of a third to a half of the frame's height on one side, and the magazine's corners on
+// the other: larger than the page, upright-ish, partly beyond the frame's edge or not.
+std::pair<std::array<cv::Point2f, 4>, std::array<cv::Point2f, 4>> PageBesideMagazine(cv::Size frame, double aspect,
+                                                                                      cv::RNG& rng) {
+    const bool pageLeft = rng.uniform(0, 2) == 0;
+    const double height = frame.height * rng.uniform(0.4, 0.55);
+    const double width = height / aspect;
+    const cv::Point2d pageCentre(frame.width * (pageLeft ? 0.28 : 0.72), frame.height * rng.uniform(0.45, 0.55));
+    const auto page = Placed(pageCentre, width, height, rng.uniform(-0.25, 0.25), 0.06 * width, rng);
+    const double magazineHeight = frame.height * rng.uniform(0.6, 0.75);
+    const cv::Point2d magazineCentre(frame.width * (pageLeft ? 0.74 : 0.26), frame.height * rng.uniform(0.45, 0.55));
+    const auto magazine = Placed(magazineCentre, magazineHeight * 0.75, magazineHeight, rng.uniform(-0.2, 0.2),
+                                 0.04 * magazineHeight, rng);
+    return {page, magazine};
+}
+
+// A glossy cover: a colourful photo over most of it and a title in large bright letters.
+cv::Mat MagazineCover(cv::Size size, cv::RNG& rng) {
+    const cv::Mat hue = SmoothNoise(size, rng, 3, 4), value = SmoothNoise(size, rng, 5, 4);
+    cv::Mat hsv(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            hsv.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uint8_t>(180 * hue.at<float>(y, x)), 200,
+                                                cv::saturate_cast<uint8_t>(40 + 215 * value.at<float>(y, x)));
+        }
+    }
+    cv::Mat cover;
+    cv::cvtColor(hsv, cover, cv::COLOR_HSV2BGR);
+    const int letter = size.height / 12;
+    for (int x = size.width / 12; x < size.width * 11 / 12; x += letter * 6 / 5) {
+        cv::rectangle(cover, cv::Rect(x, size.height / 14, letter, letter), cv::Scalar(250, 250, 250), -1);
+    }
+    return cover;
+}
+
+// Pens across two of the page's sides: long, thin, dark or coloured, each crossing its side
+// near the middle at a steep angle.
+void PensAcross(cv::Mat& scene, const std::array<cv::Point2f, 4>& page, cv::RNG& rng) {
+    const int first = rng.uniform(0, 4);
+    for (int side : {first, (first + 2) % 4}) {
+        const cv::Point2f a = page[side], b = page[(side + 1) % 4];
+        const cv::Point2f at = a + rng.uniform(0.3f, 0.7f) * (b - a);
+        const cv::Point2f along = (b - a) / static_cast<float>(cv::norm(b - a));
+        const cv::Point2f across(-along.y, along.x);
+        const float length = 0.35f * static_cast<float>(cv::norm(b - a));
+        const cv::Point2f d = across * std::cos(0.4f) + along * std::sin(0.4f);
+        const cv::Scalar colour = rng.uniform(0, 2) ? cv::Scalar(30, 30, 30) : RandomColor(rng, 0, 200);
+        cv::line(scene, at - d * length * 0.5f, at + d * length * 0.5f, colour,
+                 std::max(3, scene.cols / 160), cv::LINE_AA);
+    }
+}
+
 // Moves the page so that its left-most corner lies on the frame's left edge.
 void TouchFrame(std::array<cv::Point2f, 4>& q) {
     const float left = std::min({q[0].x, q[1].x, q[2].x, q[3].x});
@@ -159,6 +226,45 @@ void Fold(cv::Mat& page, cv::RNG& rng) {
     cv::line(page, {0, middle - 3}, {page.cols, middle - 3}, cv::Scalar(255, 255, 255), 2, cv::LINE_AA);
 }
 
+// Lays `image` onto the scene with its outer edges on `corners`: its coverage of each pixel is one
+// inside, falling linearly to zero across the half pixel beyond its outer pixel centres on either
+// side, so that its edge lies where the corners say.
+void LayOnto(cv::Mat& scene, const cv::Mat& image, const std::array<cv::Point2f, 4>& corners) {
+    const float right = image.cols - 0.5f, bottom = image.rows - 0.5f;
+    const std::array<cv::Point2f, 4> source = {cv::Point2f(-0.5f, -0.5f), cv::Point2f(right, -0.5f),
+                                               cv::Point2f(right, bottom), cv::Point2f(-0.5f, bottom)};
+    const cv::Mat h = cv::getPerspectiveTransform(source.data(), corners.data());
+    cv::Mat warped, cover;
+    cv::warpPerspective(image, warped, h, scene.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::warpPerspective(cv::Mat(image.size(), CV_8U, cv::Scalar(255)), cover, h, scene.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    for (int y = 0; y < scene.rows; ++y) {
+        for (int x = 0; x < scene.cols; ++x) {
+            const float a = cover.at<uint8_t>(y, x) / 255.f;
+            cv::Vec3b& s = scene.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& p = warped.at<cv::Vec3b>(y, x);
+            for (int k = 0; k < 3; ++k) s[k] = cv::saturate_cast<uint8_t>(s[k] + a * (p[k] - s[k]));
+        }
+    }
+}
+
+// Sheets under the page, each shifted and turned a little, of a slightly different white.
+void StackUnder(cv::Mat& scene, const std::array<cv::Point2f, 4>& page, cv::RNG& rng) {
+    const cv::Point2f centre = (page[0] + page[1] + page[2] + page[3]) / 4;
+    const float side = static_cast<float>(cv::norm(page[1] - page[0]));
+    for (int sheet = 2; sheet > 0; --sheet) {
+        const float turn = rng.uniform(-0.04f, 0.04f) * sheet;
+        const cv::Point2f shift(rng.uniform(-0.04f, 0.04f) * side * sheet, rng.uniform(-0.04f, 0.04f) * side * sheet);
+        std::array<cv::Point2f, 4> under;
+        for (int i = 0; i < 4; ++i) {
+            const cv::Point2f r = page[i] - centre;
+            under[i] = centre + shift + cv::Point2f(r.x * std::cos(turn) - r.y * std::sin(turn),
+                                                    r.x * std::sin(turn) + r.y * std::cos(turn));
+        }
+        LayOnto(scene, cv::Mat(64, 64, CV_8UC3, RandomColor(rng, 200, 245)), under);
+    }
+}
+
 TBitmap ToBitmap(const cv::Mat& bgr) {
     TBitmap picture(bgr.cols, bgr.rows, TPixelFormat::pf24bit);
     for (int y = 0; y < bgr.rows; ++y) std::copy_n(bgr.ptr<uint8_t>(y), 3 * bgr.cols, picture.ScanLine(y));
@@ -176,27 +282,19 @@ TPageScene MakePageScene(const TSceneRecipe& recipe) {
     const cv::Size pageSize(850, 1100 + rng.uniform(-250, 250));
     cv::Mat page = PrintedPage(pageSize, recipe.darkPage, rng);
     if (recipe.folded) Fold(page, rng);
-    auto placed = PagePlacement(frame, static_cast<double>(pageSize.height) / pageSize.width, rng);
-    if (recipe.touchesFrame) TouchFrame(placed);
-    // The page's outer edges, half a pixel beyond its outer pixel centres.
-    const float right = pageSize.width - 0.5f, bottom = pageSize.height - 0.5f;
-    const std::array<cv::Point2f, 4> source = {cv::Point2f(-0.5f, -0.5f), cv::Point2f(right, -0.5f),
-                                               cv::Point2f(right, bottom), cv::Point2f(-0.5f, bottom)};
-    const cv::Mat h = cv::getPerspectiveTransform(source.data(), placed.data());
-    cv::Mat warped, cover;
-    cv::warpPerspective(page, warped, h, frame, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    // The page's coverage of each pixel: one inside, falling linearly to zero across the half
-    // pixel beyond its outer pixel centres on either side, so that its edge lies where `source` says.
-    cv::warpPerspective(cv::Mat(pageSize, CV_8U, cv::Scalar(255)), cover, h, frame, cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar(0));
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) {
-            const float a = cover.at<uint8_t>(y, x) / 255.f;
-            cv::Vec3b& s = scene.at<cv::Vec3b>(y, x);
-            const cv::Vec3b& p = warped.at<cv::Vec3b>(y, x);
-            for (int k = 0; k < 3; ++k) s[k] = cv::saturate_cast<uint8_t>(s[k] + a * (p[k] - s[k]));
-        }
+    const double aspect = static_cast<double>(pageSize.height) / pageSize.width;
+    std::array<cv::Point2f, 4> placed;
+    if (recipe.magazine) {
+        const auto [pagePlace, magazinePlace] = PageBesideMagazine(frame, aspect, rng);
+        placed = pagePlace;
+        LayOnto(scene, MagazineCover(cv::Size(600, 800), rng), magazinePlace);
+    } else {
+        placed = PagePlacement(frame, aspect, rng);
     }
+    if (recipe.touchesFrame) TouchFrame(placed);
+    if (recipe.stack) StackUnder(scene, placed, rng);
+    LayOnto(scene, page, placed);
+    if (recipe.pens) PensAcross(scene, placed, rng);
     if (!recipe.clean) {
         LightAndShadow(scene, rng);
         CameraFaults(scene, rng);

@@ -19,6 +19,9 @@ struct TSceneRecipe {
     bool plainDesk = false;    // an even grey desk
     bool clean = false;        // no light falloff, shadow, blur, grain or JPEG
     bool folded = false;       // folded across the middle and opened: one half shaded, a crease between
+    bool magazine = false;     // a smaller page beside a larger glossy magazine with a photo on its cover
+    bool pens = false;         // pens lying across two of the page's edges
+    bool stack = false;        // the page on top of a stack of sheets whose edges show beside its own
 };
 
 struct TPageScene {
