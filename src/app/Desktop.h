@@ -27,6 +27,10 @@ public:
     // nothing on Cancel.
     virtual std::optional<std::string> SavePictureName(QWidget* parent, const QList<TFileType>& types,
                                                        const QString& folder) = 0;
+    // The dialog choosing a PDF document to add the picture to, an existing one or a new name
+    // (no question about replacing: the document is added to), starting in folder as above;
+    // nothing on Cancel.
+    virtual std::optional<std::string> PdfDocumentName(QWidget* parent, const QString& folder) = 0;
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& message) = 0;
     virtual void OpenAddress(const std::string& address) = 0;
     // Asked when the window closes with a corrected picture not saved yet.

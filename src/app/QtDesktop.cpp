@@ -48,6 +48,16 @@ public:
         return RunDialog(dialog, types, lastSaveName_, folder);
     }
 
+    std::optional<std::string> PdfDocumentName(QWidget* parent, const QString& folder) override {
+        QFileDialog dialog(parent, QCoreApplication::translate("imgrectify::QtDesktop", "添加到 PDF"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // an existing document gains a page
+        dialog.setDefaultSuffix("pdf");
+        dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("imgrectify::QtDesktop", "添加"));
+        return RunDialog(dialog, QList<TFileType>{TFileType{"PDF", "*.pdf"}}, lastPdfName_, folder);
+    }
+
     void ShowError(QWidget* parent, const QString& caption, const QString& message) override {
         QMessageBox::critical(parent, caption, message);
     }
@@ -77,6 +87,7 @@ public:
 private:
     QString lastOpenName_;
     QString lastSaveName_;
+    QString lastPdfName_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ constexpr char kDetectAfterOpenKey[] = "detect/afterOpen";
 constexpr char kSnappingKey[] = "detect/snapping";
 constexpr char kResamplingKey[] = "straighten/resample";
 constexpr char kSizingKey[] = "straighten/aspect";
+constexpr char kEnhancementKey[] = "straighten/enhance";
 
 }  // namespace
 
@@ -47,6 +48,10 @@ void TSettings::SetResampling(const QString& name) { store_.setValue(kResampling
 QString TSettings::Sizing() const { return store_.value(kSizingKey).toString(); }
 
 void TSettings::SetSizing(const QString& name) { store_.setValue(kSizingKey, name); }
+
+QString TSettings::Enhancement() const { return store_.value(kEnhancementKey).toString(); }
+
+void TSettings::SetEnhancement(const QString& name) { store_.setValue(kEnhancementKey, name); }
 
 void TSettings::Clear() { store_.clear(); }
 

@@ -33,6 +33,10 @@ public:
     void SetResampling(const QString& name);
     QString Sizing() const;
     void SetSizing(const QString& name);
+    // The clean-up after straightening by its command-line name ("document"); empty when none
+    // was made.
+    QString Enhancement() const;
+    void SetEnhancement(const QString& name);
 
     // Forgets every choice (tests start each window as a first run).
     void Clear();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QLabel>
 #include <QKeySequence>
@@ -19,6 +20,7 @@
 #include "app/Artwork.h"
 #include "app/BackgroundWork.h"
 #include "app/Desktop.h"
+#include "app/EnhanceChoice.h"
 #include "app/ErrorBox.h"
 #include "app/ImageControl.h"
 #include "app/LinkLabel.h"
@@ -131,6 +133,8 @@ void TForm_main::CreateComponents() {
     setStatusBar(strip_);
     choices_ = new TStraightenChoices(strip_);
     strip_->AddControl(choices_);
+    enhance_ = new TEnhanceChoice(strip_);
+    strip_->AddControl(enhance_);
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
@@ -150,6 +154,7 @@ void TForm_main::CreateComponents() {
 
     // The picture area comes after the buttons, whose order stays Open, Save, Correct.
     CreateCommandKeys();
+    CreateCommandMenus();
     setAcceptDrops(true);
     // The three buttons and the first link stay whole; the picture area keeps some room.
     setMinimumSize(lbl1->geometry().right() + 9, 74 + 120 + strip_->sizeHint().height());
@@ -192,6 +197,24 @@ void TForm_main::CreateCommandKeys() {
         [this] { Guarded([this] { Redo(); }); });
     // Enter on a focused button presses it, as Space does.
     for (QToolButton* button : {BitBtn1, BitBtn2, BitBtn3}) button->installEventFilter(this);
+}
+
+void TForm_main::CreateCommandMenus() {
+    // 保存 keeps its click; its arrow opens the save commands.
+    auto* saveMenu = new QMenu(BitBtn3);
+    const QString saveKeys = QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText);
+    // The keys are shown only: the shortcuts above already answer them.
+    connect(saveMenu->addAction(tr("保存...") + u'\t' + saveKeys), &QAction::triggered, BitBtn3, &QToolButton::click);
+    addToPdf_ = saveMenu->addAction(tr("添加到 PDF..."));
+    addToPdf_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    addAction(addToPdf_);
+    connect(addToPdf_, &QAction::triggered, this, [this] { Guarded([this] { AddToPdf(); }); });
+    BitBtn3->setMenu(saveMenu);
+    BitBtn3->setPopupMode(QToolButton::MenuButtonPopup);
+
+    QAction* enhance = enhance_->ApplyAction();
+    addAction(enhance);
+    connect(enhance, &QAction::triggered, this, [this] { Guarded([this] { EnhancePicture(); }); });
 }
 
 bool TForm_main::eventFilter(QObject* watched, QEvent* event) {
@@ -359,8 +382,12 @@ void TForm_main::BitBtn2Click() {
     const std::array<TPointF, 4> corners = CornersToCorrect(quad, options.filter);
     // The lens the photo was taken with tells nothing about a picture already straightened.
     if (pictureId_ == openedPictureId_) options.sizing.focalLength35mm = metadata_.FocalLength35mm();
+    const TEnhancement enhancement = enhance_->Mode();
     TSizingResult sizing;
-    RunCommand([&] { sizing = StraightenRegion(source, corners, output, TCornerOrder::Sort, options); });
+    RunCommand([&] {
+        sizing = StraightenRegion(source, corners, output, TCornerOrder::Sort, options);
+        output = Enhance(output, enhancement);
+    });
     history_.Record(std::move(before));
     pictureId_ = ++lastPictureId_;
     img1->SetPicture(std::move(output));

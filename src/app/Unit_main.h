@@ -16,6 +16,7 @@
 #include "picture/PictureMetadata.h"
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -23,6 +24,7 @@ class QToolButton;
 namespace imgrectify {
 
 class TDesktop;
+class TEnhanceChoice;
 class TImageControl;
 class TPageDetection;
 class TPictureView;
@@ -57,6 +59,14 @@ public:
     // shows the error box and leaves the window as it was.
     void OpenFile(const std::string& path);
 
+    // 增强 (Ctrl+E): the clean-up chosen in the status strip applied to the picture shown, in the
+    // background, as one undo step; the outline stays. Nothing happens while 原图 is chosen.
+    void EnhancePicture();
+    // 添加到 PDF... (Ctrl+Shift+S): the picture shown added as the last page of a PDF document
+    // the user names (made when missing), in the background. The window's own file, its name and
+    // its unsaved mark stay as they were.
+    void AddToPdf();
+
     // Undo and redo of Correct and of the outline's steps (Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z).
     void Undo();
     void Redo();
@@ -70,6 +80,8 @@ public:
     TStatusStrip& StatusStrip() { return *strip_; }
     const TOutlineTool& OutlineTool() const { return *outlineTool_; }
     TStraightenChoices& StraightenChoices() { return *choices_; }
+    TEnhanceChoice& EnhanceChoice() { return *enhance_; }
+    QAction& AddToPdfAction() { return *addToPdf_; }
 
     // 自动检测 (Ctrl+D): looks for the page off the user-interface thread; the outline it finds
     // replaces the shown one as if it had been drawn.
@@ -88,6 +100,8 @@ private:
     void RepaintOutline();
     void CreateViewKeys();
     void CreateCommandKeys();
+    // The new commands' menus: 添加到 PDF... under 保存, 增强 under the strip's 增强 button.
+    void CreateCommandMenus();
     void ShowPictureInfo();
     void UpdateTitle();
     TWindowState CurrentState() const;
@@ -157,6 +171,8 @@ private:
     QAbstractButton* detectAfterOpen_ = nullptr;
     QAbstractButton* snapping_ = nullptr;
     TStraightenChoices* choices_ = nullptr;
+    TEnhanceChoice* enhance_ = nullptr;
+    QAction* addToPdf_ = nullptr;
 };
 
 }  // namespace imgrectify

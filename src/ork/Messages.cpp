@@ -50,6 +50,8 @@ constexpr TMessageRow kMessages[] = {
      QT_TRANSLATE_NOOP("Messages", "WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)")},
     {TMessage::PdfNotValid, QT_TRANSLATE_NOOP("Messages", "PDF document is not valid (%1)")},
     {TMessage::PdfNotWritten, QT_TRANSLATE_NOOP("Messages", "PDF document could not be written (%1)")},
+    {TMessage::PdfNotAdded,
+     QT_TRANSLATE_NOOP("Messages", "“%1”不是可以添加页面的 PDF 文档（%2），文件没有改动")},
     {TMessage::NoPageFound, QT_TRANSLATE_NOOP("Messages", "no page found")},
     {TMessage::DivisionByZero, QT_TRANSLATE_NOOP("Messages", "Floating point division by zero")},
     {TMessage::InvalidOperation, QT_TRANSLATE_NOOP("Messages", "Invalid floating point operation")},

@@ -33,6 +33,7 @@ enum class TMessage {
     WebpLargerThanData,      // canvas width, height, file bytes
     PdfNotValid,             // qpdf's reason
     PdfNotWritten,           // qpdf's reason
+    PdfNotAdded,             // the file's name, qpdf's reason
     NoPageFound,
     DivisionByZero,
     InvalidOperation,

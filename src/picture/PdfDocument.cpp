@@ -135,6 +135,15 @@ auto Guarded(TMessage message, Work work) {
     }
 }
 
+// Damage qpdf found and patched over (a lost cross-reference table, an unreadable object) is
+// refused: the document is written anew whole, and what qpdf made of the damage need not be what
+// the document held.
+void RefuseDamage(QPDF& pdf) {
+    if (!pdf.anyWarnings()) return;
+    const std::vector<QPDFExc> warnings = pdf.getWarnings();
+    throw Error(TMessage::PdfNotValid, {warnings.empty() ? std::string("damaged") : std::string(warnings.front().what())});
+}
+
 }  // namespace
 
 std::string PdfProducer() {
@@ -171,7 +180,8 @@ std::vector<uint8_t> AppendPdfPage(std::span<const uint8_t> document, const TPdf
         // Reading is lazy: walking the pages finds a damaged page tree now, not while writing.
         return pdf.getAllPages().size();
     });
-    return Guarded(TMessage::PdfNotWritten, [&] {
+    RefuseDamage(pdf);
+    std::vector<uint8_t> bytes = Guarded(TMessage::PdfNotWritten, [&] {
         TProfileStreams profiles(pdf);
         AddPage(pdf, page, profiles);
         QH dict = InfoOf(pdf);
@@ -181,6 +191,9 @@ std::vector<uint8_t> AppendPdfPage(std::span<const uint8_t> document, const TPdf
         dict.replaceKey("/ModDate", QH::newString(PdfNow()));
         return Written(pdf, false);
     });
+    // Writing reads every object the pages did not need.
+    RefuseDamage(pdf);
+    return bytes;
 }
 
 }  // namespace imgrectify

@@ -33,7 +33,8 @@ std::vector<uint8_t> WritePdfDocument(const std::vector<TPdfPage>& pages, const 
 
 // The bytes of document with page added after its last page; the rest of it stays as it was, its
 // title too unless it has none. Throws Error "PDF document is not valid (%s)" for a document
-// qpdf cannot read (damage it can repair is repaired), and the writing error above.
+// qpdf cannot read or finds damaged (even damage it could patch over), and the writing error
+// above.
 std::vector<uint8_t> AppendPdfPage(std::span<const uint8_t> document, const TPdfPage& page,
                                    const TPdfDocumentInfo& info);
 

@@ -11,7 +11,7 @@ namespace imgrectify {
 // writes a new one-page document there when there is no file; the document is replaced
 // atomically. A new document's title is the file's name without its extension. Throws Error:
 // "没有可保存的图像" for an empty picture, "Cannot open file ..." for a file that cannot be read,
-// "PDF document is not valid (%s)" for one that is not a PDF, and the save errors; on failure
+// "PDF document is not valid (%s)" for one that is not a PDF or is damaged, and the save errors; on failure
 // the file is as it was.
 void AddPictureToPdf(const TBitmap& picture, const TPictureMetadata& metadata, const std::string& path);
 

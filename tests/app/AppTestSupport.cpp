@@ -33,6 +33,11 @@ std::optional<std::string> TFakeDesktop::SavePictureName(QWidget*, const QList<T
     return NextAnswer(record_->saveAnswers);
 }
 
+std::optional<std::string> TFakeDesktop::PdfDocumentName(QWidget*, const QString& folder) {
+    record_->pdfFolders << folder;
+    return NextAnswer(record_->pdfAnswers);
+}
+
 TSaveAnswer TFakeDesktop::AskSaveChanges(QWidget*, const QString&) {
     ++record_->saveChangesAsked;
     if (record_->saveChangesAnswers.empty()) return TSaveAnswer::Cancel;

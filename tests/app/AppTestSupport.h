@@ -20,9 +20,9 @@ namespace imgrectify::testing {
 class TFakeDesktop : public TDesktop {
 public:
     struct TRecord {
-        std::vector<std::optional<std::string>> openAnswers, saveAnswers;
+        std::vector<std::optional<std::string>> openAnswers, saveAnswers, pdfAnswers;
         QList<TFileType> openTypes, saveTypes;
-        QStringList openFolders, saveFolders;  // the folder each dialog was to start in
+        QStringList openFolders, saveFolders, pdfFolders;  // the folder each dialog was to start in
         QStringList errorCaptions, errors;
         std::vector<std::string> addresses;
         std::vector<TSaveAnswer> saveChangesAnswers;  // nothing queued: Cancel
@@ -33,6 +33,7 @@ public:
 
     std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>& types, const QString& folder) override;
     std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>& types, const QString& folder) override;
+    std::optional<std::string> PdfDocumentName(QWidget*, const QString& folder) override;
     void ShowError(QWidget*, const QString& caption, const QString& message) override;
     void OpenAddress(const std::string& address) override { record_->addresses.push_back(address); }
     TSaveAnswer AskSaveChanges(QWidget*, const QString&) override;

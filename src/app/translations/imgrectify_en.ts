@@ -119,6 +119,10 @@
         <source>WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)</source>
         <translation>WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)</translation>
     </message>
+    <message>
+        <source>“%1”不是可以添加页面的 PDF 文档（%2），文件没有改动</source>
+        <translation>“%1” is not a PDF document a page can be added to (%2); the file was left as it was</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::QtDesktop</name>
@@ -137,6 +141,52 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>添加到 PDF</source>
+        <translation>Add to PDF</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>imgrectify::TEnhanceChoice</name>
+    <message>
+        <source>增强当前图片</source>
+        <translation>Enhance the picture shown</translation>
+    </message>
+    <message>
+        <source>矫正时对结果做的清理；Ctrl+E 对当前图片做同样的清理</source>
+        <translation>The clean-up Correct applies to its result; Ctrl+E applies it to the picture shown</translation>
+    </message>
+    <message>
+        <source>增强：%1</source>
+        <translation>Enhance: %1</translation>
+    </message>
+</context>
+<context>
+    <name>imgrectify::TEnhancementChoice</name>
+    <message>
+        <source>原图</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>文档</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>灰度</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>黑白</source>
+        <translation>Black &amp; white</translation>
+    </message>
+    <message>
+        <source>白板</source>
+        <translation>Whiteboard</translation>
     </message>
 </context>
 <context>
@@ -192,6 +242,18 @@
     <message>
         <source>未找到页面</source>
         <translation>No page found</translation>
+    </message>
+    <message>
+        <source>已添加到 %1</source>
+        <translation>Added to %1</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>添加到 PDF...</source>
+        <translation>Add to PDF...</translation>
     </message>
 </context>
 <context>
