@@ -2,7 +2,9 @@
 // and added to, read back with qpdf.
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <string>
@@ -198,6 +200,35 @@ TEST(PdfDocument, WhatIsNoPdfIsRefused) {
     std::vector<uint8_t> cut = WritePdfDocument({page}, {});
     cut.resize(cut.size() / 3);
     EXPECT_EQ(ErrorOf([&] { AppendPdfPage(cut, page, {}); }).rfind("PDF document is not valid (", 0), 0u);
+}
+
+// Damage qpdf would patch over is refused too: the document is written anew whole, and what qpdf
+// makes of a lost cross-reference table or an unreadable object need not be what was there.
+TEST(PdfDocument, DamageIsRefusedEvenWhereQpdfCouldRepairIt) {
+    const TPdfPage page = MakePdfPage(Filled(4, 4, {{0, 0, 0, 0}}), {});
+    const std::vector<uint8_t> document = WritePdfDocument({page, page}, {});
+    // The same document with a plain cross-reference table, which qpdf can rebuild when lost.
+    QPDF pdf;
+    pdf.processMemoryFile("PDF", reinterpret_cast<const char*>(document.data()), document.size());
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.write();
+    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    const std::string plain(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    ASSERT_NO_THROW(AppendPdfPage({reinterpret_cast<const uint8_t*>(plain.data()), plain.size()}, page, {}));
+
+    std::string moved = plain;
+    const size_t start = moved.rfind("startxref\n") + 10;
+    moved[start] = moved[start] == '9' ? '1' : static_cast<char>(moved[start] + 1);
+    std::string broken = plain;
+    const size_t object = broken.find("\n4 0 obj");
+    ASSERT_NE(object, std::string::npos);
+    broken[object + 1] = 'X';
+    for (const std::string& damaged : {moved, broken}) {
+        const std::vector<uint8_t> bytes(damaged.begin(), damaged.end());
+        EXPECT_EQ(ErrorOf([&] { AppendPdfPage(bytes, page, {}); }).rfind("PDF document is not valid (", 0), 0u);
+    }
 }
 
 TEST(PdfFiles, APageIsAddedToTheDocumentOnDiskWhichIsMadeWhenMissing) {
