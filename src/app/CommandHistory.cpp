@@ -36,8 +36,9 @@ size_t TCommandHistory::Bytes() const {
     size_t bytes = 0;
     for (const auto* states : {&undo_, &redo_}) {
         for (const TWindowState& s : *states) {
-            if (s.picture.Empty() || !seen.insert(s.picture.ConstBits()).second) continue;
-            bytes += s.picture.ByteCount();
+            const TBitmap& picture = s.document.picture;
+            if (picture.Empty() || !seen.insert(picture.ConstBits()).second) continue;
+            bytes += picture.ByteCount();
         }
     }
     return bytes;

@@ -6,14 +6,13 @@
 #include <deque>
 
 #include "app/OutlineEditor.h"
-#include "picture/Bitmap.h"
+#include "document/PictureDocument.h"
 
 namespace imgrectify {
 
 struct TWindowState {
-    TBitmap picture;        // without the outline
+    TDocumentState document;  // its picture without the outline
     TOutlineState outline;
-    int pictureId = 0;      // which picture this is, for "changed since saved"
 };
 
 class TCommandHistory {

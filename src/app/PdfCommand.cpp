@@ -3,7 +3,6 @@
 
 #include "app/BackgroundWork.h"
 #include "app/Desktop.h"
-#include "app/ImageControl.h"
 #include "app/StatusStrip.h"
 #include "app/Unit_main.h"
 #include "ork/Error.h"
@@ -12,12 +11,12 @@
 namespace imgrectify {
 
 void TForm_main::AddToPdf() {
-    const TBitmap picture = img1->CleanPicture();
+    const TBitmap picture = document_.Picture();
     if (picture.Empty()) throw Error(TMessage::NothingToSave);
-    const auto name = desktop_->PdfDocumentName(this, fileFolder_);
+    const auto name = desktop_->PdfDocumentName(this, DocumentFolder());
     if (!name) return;
     const QString shownName = QFileInfo(QString::fromStdString(*name)).fileName();
-    const TPictureMetadata metadata = pictureId_ == openedPictureId_ ? metadata_ : metadata_.ForNewPixels();
+    const TPictureMetadata metadata = document_.MetadataToSave();
     try {
         RunCommand([&] { AddPictureToPdf(picture, metadata, *name); });
     } catch (const Error& error) {

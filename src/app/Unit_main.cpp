@@ -192,6 +192,8 @@ void TForm_main::CreateCommandKeys() {
     key(StandardKeys(QKeySequence::Open, {}), [this] { BitBtn1->click(); });
     key(StandardKeys(QKeySequence::Save, {}), [this] { BitBtn3->click(); });
     key(StandardKeys(QKeySequence::Undo, {}), [this] { Guarded([this] { Undo(); }); });
+    key({QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { Guarded([this] { TurnPicture(1); }); });
+    key({QKeySequence(Qt::CTRL | Qt::Key_L)}, [this] { Guarded([this] { TurnPicture(-1); }); });
     // Both usual redo keys, whatever the desktop's standard is.
     key(StandardKeys(QKeySequence::Redo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}),
         [this] { Guarded([this] { Redo(); }); });
@@ -259,7 +261,7 @@ void TForm_main::CreateDetectionControls() {
     });
     connect(detection_, &TPageDetection::NotFound, this, [this] {
         strip_->HideProgress();
-        if (detectedPictureId_ != pictureId_) return;
+        if (detectedPictureId_ != document_.PictureId()) return;
         strip_->showMessage(tr("未找到页面"), 5000);
     });
     img1->AddTool(std::make_unique<TSnapTool>(*this, *img1, [snapping] { return snapping->isChecked(); },
@@ -268,10 +270,10 @@ void TForm_main::CreateDetectionControls() {
 }
 
 void TForm_main::DetectOutline() {
-    if (img1->CleanPicture().Empty()) return;
+    if (document_.Picture().Empty()) return;
     strip_->ShowProgress(-1);
-    detectedPictureId_ = pictureId_;
-    detection_->Start(img1->CleanPicture());
+    detectedPictureId_ = document_.PictureId();
+    detection_->Start(document_.Picture());
 }
 
 void TForm_main::StopDetection() {
@@ -286,11 +288,11 @@ void TForm_main::RunCommand(const std::function<void()>& work) {
 
 void TForm_main::ApplyDetectedOutline(const TPageOutline& outline) {
     // An outline found on another picture (one since corrected, undone or opened) means nothing here.
-    if (detectedPictureId_ != pictureId_) return;
+    if (detectedPictureId_ != document_.PictureId()) return;
     // A drag in progress wins over a late answer.
     if (outline_.State().QuadDragging || outline_.State().ActiveCorner != 0) return;
     proposedOutline_ = outline;
-    proposedPictureId_ = pictureId_;
+    proposedPictureId_ = document_.PictureId();
     TQuad quad;
     const std::array<TPoint, 4> corners = WholePixelCorners(outline);
     for (int i = 0; i < 4; ++i) quad.SetCorner(i + 1, corners[static_cast<size_t>(i)].X, corners[static_cast<size_t>(i)].Y);
@@ -318,9 +320,15 @@ void TForm_main::FormCreate() {
 
 void TForm_main::UpdateTitle() {
     QString title = versionTitle_;
-    if (!fileName_.isEmpty()) title += " - " + fileName_;
+    const QString path = QString::fromStdString(document_.Path());
+    if (!path.isEmpty()) title += " - " + QFileInfo(path).fileName();
     if (Modified()) title += " *";
     setWindowTitle(title);
+}
+
+QString TForm_main::DocumentFolder() const {
+    const QString path = QString::fromStdString(document_.Path());
+    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
 }
 
 void TForm_main::Guarded(const std::function<void()>& handler) {
@@ -334,26 +342,27 @@ void TForm_main::Guarded(const std::function<void()>& handler) {
 
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
 
-void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata) {
-    StopDetection();
-    img1->SetPicture(std::move(picture));
-    metadata_ = std::move(metadata);
-    outline_.ResetForOpen();
-    history_.Clear();
-    pictureId_ = savedPictureId_ = openedPictureId_ = ++lastPictureId_;
-    view_->PictureChanged(true);
+void TForm_main::ShowDocumentPicture(bool newFile) {
+    img1->SetPicture(document_.Picture());
+    view_->PictureChanged(newFile);
     ShowPictureInfo();
     UpdateTitle();
+}
+
+void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata, std::string path) {
+    StopDetection();
+    document_.Open({std::move(picture), std::move(metadata)}, std::move(path));
+    outline_.ResetForOpen();
+    history_.Clear();
+    ShowDocumentPicture(true);
 }
 
 void TForm_main::Open(const std::string& path) {
     // Loading either gives the whole new picture or throws, leaving everything as it was.
     TPictureFile file;
     RunCommand([&] { file = LoadPicture(path); });
-    const QFileInfo opened(QString::fromStdString(path));
-    fileName_ = opened.fileName();
-    fileFolder_ = opened.absolutePath();
-    InstallOpenedPicture(std::move(file.picture), std::move(file.metadata));
+    InstallOpenedPicture(std::move(file.picture), std::move(file.metadata),
+                         QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
     if (detectAfterOpen_->isChecked()) DetectOutline();
 }
 
@@ -363,7 +372,7 @@ void TForm_main::OpenFile(const std::string& path) {
 
 void TForm_main::BitBtn1Click() {
     const auto name = desktop_->OpenPictureName(
-        this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()), fileFolder_);
+        this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()), DocumentFolder());
     if (!name) return;
     Open(*name);
 }
@@ -375,49 +384,54 @@ void TForm_main::BitBtn2Click() {
     outline_.ResetForCorrect(img1->MutablePicture());
     RepaintOutline();
 
-    TBitmap output;
-    output.SetPixelFormat(TPixelFormat::pf24bit);
-    const TBitmap source = img1->CleanPicture();
-    TStraightenOptions options = choices_->Options();
-    const std::array<TPointF, 4> corners = CornersToCorrect(quad, options.filter);
-    // The lens the photo was taken with tells nothing about a picture already straightened.
-    if (pictureId_ == openedPictureId_) options.sizing.focalLength35mm = metadata_.FocalLength35mm();
-    const TEnhancement enhancement = enhance_->Mode();
-    TSizingResult sizing;
-    RunCommand([&] {
-        sizing = StraightenRegion(source, corners, output, TCornerOrder::Sort, options);
-        output = Enhance(output, enhancement);
-    });
+    TStraightening choices;
+    choices.options = choices_->Options();
+    choices.enhancement = enhance_->Mode();
+    const std::array<TPointF, 4> corners = CornersToCorrect(quad, choices.options.filter);
+    document_.SetChoices(choices);
+    // The work reads its own copy of the document: the window may repaint meanwhile.
+    const TPictureDocument document = document_;
+    TStraightened result;
+    RunCommand([&] { result = document.Straighten(corners, TCornerOrder::Sort); });
     history_.Record(std::move(before));
-    pictureId_ = ++lastPictureId_;
-    img1->SetPicture(std::move(output));
-    view_->PictureChanged(false);
-    ShowPictureInfo();
-    UpdateTitle();
-    choices_->ShowSizing(sizing);
+    document_.ReplacePicture(std::move(result.picture));
+    ShowDocumentPicture(false);
+    choices_->ShowSizing(result.sizing);
 }
 
 std::array<TPointF, 4> TForm_main::CornersToCorrect(const TQuad& quad, TResampleFilter filter) const {
     std::array<TPoint, 4> outline;
     for (int i = 0; i < 4; ++i) outline[static_cast<size_t>(i)] = quad.Corner(i + 1);
-    if (proposedOutline_ && proposedPictureId_ == pictureId_) return CornersToStraighten(outline, *proposedOutline_, filter);
+    if (proposedOutline_ && proposedPictureId_ == document_.PictureId()) return CornersToStraighten(outline, *proposedOutline_, filter);
     std::array<TPointF, 4> corners;
     for (size_t i = 0; i < corners.size(); ++i) corners[i] = ToPointF(outline[i]);
     return corners;
 }
 
-TWindowState TForm_main::CurrentState() const { return {img1->CleanPicture(), outline_.State(), pictureId_}; }
+void TForm_main::TurnPicture(int quarterTurns) {
+    if (document_.Picture().Empty() || img1->Grabber() != nullptr) return;
+    TWindowState before = CurrentState();
+    TPictureDocument turned = document_;
+    RunCommand([&] { turned.Turn(quarterTurns); });
+    // The outline's corners name places of the picture before the turn.
+    outline_.ResetForCorrect(img1->MutablePicture());
+    outline_.ResetForOpen();
+    RepaintOutline();
+    history_.Record(std::move(before));
+    document_ = std::move(turned);
+    ShowDocumentPicture(false);
+    choices_->ShowSizing({});
+}
+
+TWindowState TForm_main::CurrentState() const { return {document_.State(), outline_.State()}; }
 
 void TForm_main::RestoreState(TWindowState state) {
-    const bool samePicture = state.pictureId == pictureId_;
-    if (samePicture) {
-        // Only the outline changes: take the drawn one out of the picture's pixels.
-        if (outline_.Drawn()) outline_.Toggle(img1->MutablePicture());
-    } else {
-        img1->SetPicture(std::move(state.picture));
-    }
+    const bool samePicture = state.document.pictureId == document_.PictureId();
+    // Only the outline changes: take the drawn one out of the picture's pixels.
+    if (samePicture && outline_.Drawn()) outline_.Toggle(img1->MutablePicture());
+    document_.Restore(std::move(state.document));
+    if (!samePicture) img1->SetPicture(document_.Picture());
     outline_.Restore(img1->MutablePicture(), state.outline);
-    pictureId_ = state.pictureId;
     if (!samePicture) view_->PictureChanged(false);
     ShowPictureInfo();
     UpdateTitle();
@@ -435,19 +449,16 @@ void TForm_main::Redo() {
 }
 
 void TForm_main::BitBtn3Click() {
-    const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes(), fileFolder_);
+    const auto name = desktop_->SavePictureName(this, SaveDialogFileTypes(), DocumentFolder());
     if (!name) return;
-    // The picture without the outline: its lines are for editing, not part of the result.
-    const TBitmap picture = img1->CleanPicture();
-    const int savedId = pictureId_;
+    // The document's picture never holds the outline: its lines are for editing, not the result.
+    const TBitmap picture = document_.Picture();
+    const int savedId = document_.PictureId();
+    const TPictureMetadata metadata = document_.MetadataToSave();
     std::string written;
-    const TPictureMetadata metadata = pictureId_ == openedPictureId_ ? metadata_ : metadata_.ForNewPixels();
     // A big PNG is deflated on every core.
     RunCommand([&] { written = SavePictureToFile(picture, *name, metadata, 0); });
-    savedPictureId_ = savedId;
-    const QFileInfo saved(QString::fromStdString(written));
-    fileName_ = saved.fileName();
-    fileFolder_ = saved.absolutePath();
+    document_.Saved(savedId, QFileInfo(QString::fromStdString(written)).absoluteFilePath().toStdString());
     UpdateTitle();
 }
 
@@ -508,7 +519,7 @@ void TForm_main::img1MouseUp(int /*x*/, int /*y*/) {
     const TOutlineState& before = pressState_.outline;
     // A finished drag, a moved corner or a removed outline is a step; a click on a corner is not.
     const bool finished = !now.QuadDragging && now.ActiveCorner == 0;
-    if (finished && pressState_.pictureId == pictureId_ && (now.Quad != before.Quad || now.QuadShown != before.QuadShown)) {
+    if (finished && pressState_.document.pictureId == document_.PictureId() && (now.Quad != before.Quad || now.QuadShown != before.QuadShown)) {
         history_.Record(std::move(pressState_));
         pressState_ = {};
     }

@@ -13,6 +13,7 @@
 #include "app/OutlineTool.h"
 #include "detect/PageOutline.h"
 #include "engine/ResampleFilter.h"
+#include "document/PictureDocument.h"
 #include "picture/PictureMetadata.h"
 
 class QAbstractButton;
@@ -52,9 +53,9 @@ public:
     void lbl1Click();
     void lbl2Click();
 
-    // Replaces the working picture and what its file brought besides the pixels, sizes the
-    // image control to it and forgets the outline.
-    void InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata = {});
+    // Replaces the working picture and what its file (at path) brought besides the pixels, sizes
+    // the image control to it and forgets the outline.
+    void InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata = {}, std::string path = {});
     // Opens a file as Open does after its dialog (a file named at start or dropped); a failure
     // shows the error box and leaves the window as it was.
     void OpenFile(const std::string& path);
@@ -66,13 +67,18 @@ public:
     // the user names (made when missing), in the background. The window's own file, its name and
     // its unsaved mark stay as they were.
     void AddToPdf();
+    // 向右旋转 (Ctrl+R, 1) and 向左旋转 (Ctrl+L, -1): turns the shown picture by quarter turns
+    // clockwise, pixel for pixel, as one undo step; the outline goes.
+    void TurnPicture(int quarterTurns);
 
     // Undo and redo of Correct and of the outline's steps (Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z).
     void Undo();
     void Redo();
     const TCommandHistory& History() const { return history_; }
     // A corrected picture not saved yet.
-    bool Modified() const { return pictureId_ != savedPictureId_; }
+    bool Modified() const { return document_.Modified(); }
+    // The picture shown (without the outline), what its file brought, its name and choices.
+    const TPictureDocument& Document() const { return document_; }
 
     const TOutlineState& Outline() const override { return outline_.State(); }
     const TImageControl& ImageControl() const { return *img1; }
@@ -104,6 +110,10 @@ private:
     void CreateCommandMenus();
     void ShowPictureInfo();
     void UpdateTitle();
+    // The folder of the document's file, where the open and save dialogs start; empty before any.
+    QString DocumentFolder() const;
+    // Shows the document's picture after it changed (fitted again when it is a new file's).
+    void ShowDocumentPicture(bool newFile);
     TWindowState CurrentState() const;
     void RestoreState(TWindowState state);
     void Open(const std::string& path);
@@ -139,18 +149,9 @@ private:
     std::unique_ptr<TDesktop> desktop_;
     TOutlineEditor outline_;
     TCommandHistory history_;
+    TPictureDocument document_;
     TWindowState pressState_;       // before the press that may start an outline step
-    int pictureId_ = 0;             // changes with each corrected picture
-    int savedPictureId_ = 0;        // the picture last opened or saved
-    int lastPictureId_ = 0;
     QString versionTitle_;          // the title without the file's name
-    QString fileName_;              // the file's name shown in the title
-    QString fileFolder_;            // its folder, where the open and save dialogs start
-    // What the opened file brought besides its pixels (profile, camera data), and the picture
-    // it came with: any other picture (a corrected one) is saved with the profile and camera
-    // data only.
-    TPictureMetadata metadata_;
-    int openedPictureId_ = 0;
     int detectedPictureId_ = 0;     // the picture the detection under way looks at
     // The last outline detection proposed, with the picture it was found on.
     std::optional<TPageOutline> proposedOutline_;

@@ -81,6 +81,14 @@ TSizing ParseAspect(const std::string& text) {
                                  text.c_str()));
 }
 
+// A turn clockwise in degrees: 90, 180 or 270 (0 is none).
+int ParseRotate(const std::string& text) {
+    for (int turns = 0; turns < 4; ++turns) {
+        if (text == std::to_string(turns * 90)) return turns;
+    }
+    throw EUsageError(FormatText("--rotate must be 90, 180 or 270 (degrees clockwise), not \"%s\"", text.c_str()));
+}
+
 TSizing ParseSize(const std::string& text) {
     if (const auto sizing = SizeNamed(text)) return *sizing;
     throw EUsageError(FormatText("--size must be WIDTHxHEIGHT in pixels (as 1200x800), not \"%s\"", text.c_str()));
@@ -108,6 +116,7 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
     std::optional<TSizing> size;
     std::optional<TEnhancement> enhancement;
     std::optional<TPageChoice> page;
+    std::optional<int> turns;
     std::vector<std::string> operands;
     TArgumentReader reader(args);
     while (reader.Next()) {
@@ -134,6 +143,8 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
         } else if (reader.Name() == "--strict") {
             reader.RejectValue();
             command.strict = true;
+        } else if (reader.Name() == "--rotate") {
+            SetOnce(turns, ParseRotate(reader.Value()), reader.Name());
         } else if (reader.Name() == "--keep-order") {
             reader.RejectValue();
             command.keepOrder = true;
@@ -143,13 +154,14 @@ TCliCommand ParseStraighten(const std::vector<std::string>& args) {
     }
     if (!corners) throw EUsageError("straighten needs --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4 or --corners auto");
     if (aspect && size) throw EUsageError("--aspect and --size exclude each other: --size fixes both sides");
-    command.options.filter = filter.value_or(TResampleFilter::Exact);
-    command.options.sizing = size ? *size : aspect.value_or(TSizing{});
-    command.enhancement = enhancement.value_or(TEnhancement::None);
+    command.choices.options.filter = filter.value_or(TResampleFilter::Exact);
+    command.choices.options.sizing = size ? *size : aspect.value_or(TSizing{});
+    command.choices.enhancement = enhancement.value_or(TEnhancement::None);
+    command.choices.quarterTurns = turns.value_or(0);
     if (*corners == "auto") {
         command.autoCorners = true;
     } else {
-        command.corners = ParseCorners(*corners, command.options.filter == TResampleFilter::Exact);
+        command.corners = ParseCorners(*corners, command.choices.options.filter == TResampleFilter::Exact);
     }
     command.page = page.value_or(TPageChoice{});
     if (command.pdf) {

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/StraightenStep.h"
 #include "engine/QuadRecord.h"
-#include "engine/StraightenRegion.h"
-#include "enhance/Enhancement.h"
 #include "picture/PdfPageLayout.h"
 #include "picture/PictureFiles.h"
 
@@ -24,10 +23,9 @@ struct TCliCommand {
     std::array<TPointF, 4> corners{};
     // straighten --corners auto: each input's corners are those of the page detected in it.
     bool autoCorners = false;
-    // The filter and the result's size; the defaults give what the window's Correct gives.
-    TStraightenOptions options;
-    // What the straightened picture goes through before it is saved; none keeps it as it is.
-    TEnhancement enhancement = TEnhancement::None;
+    // The filter, the result's size, the clean-up after straightening and the turn; the defaults
+    // give what the window's Correct gives.
+    TStraightening choices;
     // Corners used as given instead of ordered top-left, top-right, bottom-right, bottom-left.
     bool keepOrder = false;
     // Batch mode: every input is written into this folder.

@@ -57,7 +57,7 @@ const char* UsageText() {
         "usage: imgrectify-cli straighten INPUT OUTPUT --corners X1,Y1,X2,Y2,X3,Y3,X4,Y4|auto [--keep-order]\n"
         "           [--resample " + FilterChoices("|", "|") + "] [--aspect " + AspectChoices("|", "|") +
         "|W:H | --size WxH]\n"
-        "           [--enhance " + EnhancementChoices("|", "|") + "]\n"
+        "           [--enhance " + EnhancementChoices("|", "|") + "] [--rotate 90|180|270]\n"
         "       imgrectify-cli straighten --corners ... [options] --out-dir DIR [--format " + FormatChoices("|", "|") +
         "] INPUT...\n"
         "       imgrectify-cli straighten --corners ... [options] --pdf DOCUMENT [--page " + PageChoiceNames("|") +
@@ -88,6 +88,8 @@ const char* HelpText() {
         "      a picture without a page fails with \"no page found\".\n"
         "\n"
         + FilterHelp() + AspectHelp() + EnhancementHelp() +
+        "      --rotate 90|180|270: turns the result clockwise by so many degrees, pixel for\n"
+        "          pixel, last (--size gives the size before the turn).\n"
         "\n"
         "  imgrectify-cli straighten --corners ... --out-dir DIR [--format " + FormatChoices("|", "|") +
         "] INPUT...\n"

@@ -23,7 +23,7 @@ namespace {
 
 TPictureFile StraightenedInput(const TCliCommand& command, const std::string& input, int engineThreads) {
     return StraightenLoaded(input, command.autoCorners ? std::nullopt : std::optional(command.corners),
-                            command.keepOrder, command.options, command.enhancement, engineThreads);
+                            command.keepOrder, command.choices, engineThreads);
 }
 
 // Saves by Save's rules, except that a PDF is laid out on the page the command chose.

@@ -4,12 +4,20 @@
 
 #include "AppTestSupport.h"
 #include "app/CommandHistory.h"
+#include "document/StraightenStep.h"
 #include "picture/PictureFiles.h"
 
 using namespace imgrectify;
 using namespace imgrectify::testing;
 
 namespace {
+
+TWindowState StateOf(const TBitmap& picture, int pictureId) {
+    TWindowState state;
+    state.document.picture = picture;
+    state.document.pictureId = pictureId;
+    return state;
+}
 
 constexpr char kCorrect[] = "矫正";
 
@@ -43,6 +51,7 @@ private slots:
     void historyIsBoundedByStepsAndBytes();
     void titleNamesTheFileAndMarksUnsavedWork();
     void closingAsksAboutUnsavedWork();
+    void turnKeysTurnThePictureOneStepEach();
 };
 
 void UndoTest::undoAndRedoCorrect() {
@@ -128,22 +137,22 @@ void UndoTest::historyIsBoundedByStepsAndBytes() {
     // Three distinct 100 x 100 pictures (30,000 bytes each) and outline steps sharing them.
     TCommandHistory history(4, 70000);
     TBitmap a = CoordinatePicture(100, 100), b = CoordinatePicture(100, 100), c = CoordinatePicture(100, 100);
-    history.Record({a, {}, 1});
-    history.Record({a, {}, 1});  // the same pixels count once
+    history.Record(StateOf(a, 1));
+    history.Record(StateOf(a, 1));  // the same pixels count once
     QCOMPARE(history.Bytes(), a.ByteCount());
-    history.Record({b, {}, 2});
+    history.Record(StateOf(b, 2));
     QCOMPARE(history.Steps(), size_t{3});
-    history.Record({c, {}, 3});  // three pictures are over the bytes: the oldest go
+    history.Record(StateOf(c, 3));  // three pictures are over the bytes: the oldest go
     QCOMPARE(history.Steps(), size_t{2});
     QVERIFY(history.Bytes() <= 70000);
-    TWindowState back = history.Undo({c, {}, 4});
-    QCOMPARE(back.pictureId, 3);
+    TWindowState back = history.Undo(StateOf(c, 4));
+    QCOMPARE(back.document.pictureId, 3);
     QVERIFY(history.CanRedo());
     // Steps alone: at most four.
     TCommandHistory steps(4, TCommandHistory::kMaxBytes);
-    for (int i = 0; i < 7; ++i) steps.Record({a, {}, i});
+    for (int i = 0; i < 7; ++i) steps.Record(StateOf(a, i));
     QCOMPARE(steps.Steps(), size_t{4});
-    QCOMPARE(steps.Undo({}).pictureId, 6);
+    QCOMPARE(steps.Undo({}).document.pictureId, 6);
 }
 
 void UndoTest::titleNamesTheFileAndMarksUnsavedWork() {
@@ -196,6 +205,33 @@ void UndoTest::closingAsksAboutUnsavedWork() {
     w.Desktop().saveChangesAnswers = {TSaveAnswer::Discard};
     QVERIFY(w.Window().close());
     QCOMPARE(w.Desktop().saveChangesAsked, 4);
+}
+
+// Ctrl+R and Ctrl+L turn the shown picture a quarter round, pixel for pixel; each is one undo
+// step and a change to save; the outline, whose corners named places before the turn, goes.
+void UndoTest::turnKeysTurnThePictureOneStepEach() {
+    TWindowUnderTest w;
+    const TBitmap source = CoordinatePicture(80, 60);
+    w.Window().InstallOpenedPicture(source);
+    Play(w, "P10,10 M50,40 R50,40");
+    QTest::keyClick(&w.Window(), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
+    QCOMPARE(w.Image()->PictureSize(), QSize(60, 80));
+    QVERIFY(!w.Window().Outline().QuadShown);
+    QVERIFY(w.Window().Modified());
+    QTest::keyClick(&w.Window(), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(&w.Window(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 3)));
+    Undo(w);
+    QVERIFY(SamePixels(w.Picture(), source));
+    Undo(w);
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
+    Undo(w);
+    QVERIFY(SamePixels(w.Picture(), WithOutline(source, {10, 10, 50, 10, 50, 40, 10, 40})));
+    QVERIFY(w.Window().Outline().QuadShown);
+    QVERIFY(!w.Window().Modified());
+    Redo(w);
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
 }
 
 QTEST_MAIN(UndoTest)

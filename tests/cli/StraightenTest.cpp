@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "CliTestSupport.h"
+#include "document/StraightenStep.h"
 #include "engine/StraightenRegion.h"
 #include "picture/Codecs.h"
 #include "picture/PictureFiles.h"
@@ -69,6 +70,24 @@ TEST(Straighten, KeepOrderUsesTheCornersAsGiven) {
     EXPECT_TRUE(SamePixels(kept, EngineResult(source, mirrored, true)));
     EXPECT_TRUE(SamePixels(ordered, EngineResult(source, kSamplePageCorners, true)));
     EXPECT_FALSE(SamePixels(kept, ordered));
+}
+
+TEST(Straighten, RotateTurnsTheResultClockwise) {
+    TTempFolder dir;
+    const auto input = MakeSampleFile(dir.Path(), "page.png");
+    const TBitmap upright = EngineResult(LoadPictureFromFile(input), kSamplePageCorners);
+    for (const int degrees : {90, 180, 270}) {
+        SCOPED_TRACE(degrees);
+        const std::string output = "turned" + std::to_string(degrees) + ".png";
+        ASSERT_EQ(RunCli({"straighten", "page.png", output, "--corners", CornerArgument(kSamplePageCorners),
+                          "--rotate", std::to_string(degrees)},
+                         dir.Path())
+                      .exitCode,
+                  0);
+        const TBitmap turned = LoadPictureFromFile((dir / output).string());
+        EXPECT_TRUE(SamePixels(turned, TurnedClockwise(upright, degrees / 90)));
+        EXPECT_FALSE(SamePixels(turned, upright));
+    }
 }
 
 TEST(Straighten, CornersOutsideThePictureGiveWhiteThere) {
