@@ -24,6 +24,7 @@ public:
     std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>&, const QString&) override {
         return {};
     }
+    std::optional<std::string> PdfDocumentName(QWidget*, const QString&) override { return {}; }
     void ShowError(QWidget*, const QString&, const QString&) override {}
     void OpenAddress(const std::string&) override {}
     TSaveAnswer AskSaveChanges(QWidget*, const QString&) override { return TSaveAnswer::Discard; }
