@@ -40,9 +40,16 @@ std::string SaveResult(const TCliCommand& command, const TPictureFile& result, c
     return target.fileName;
 }
 
+// leftOut: what the input's metadata lost on the way, for the user.
 std::string StraightenOne(const TCliCommand& command, const std::string& input, const std::string& output,
-                          int engineThreads) {
-    return SaveResult(command, StraightenedInput(command, input, engineThreads), output, engineThreads);
+                          int engineThreads, std::vector<std::string>& leftOut) {
+    const TPictureFile result = StraightenedInput(command, input, engineThreads);
+    leftOut = MetadataLeftOut(result.metadata);
+    return SaveResult(command, result, output, engineThreads);
+}
+
+void PrintLeftOut(const std::string& input, const std::vector<std::string>& leftOut) {
+    for (const std::string& note : leftOut) std::fprintf(stderr, "%s: %s\n", input.c_str(), note.c_str());
 }
 
 // Jobs side by side share the machine: each straightens with its part of the threads.
@@ -53,7 +60,10 @@ int EngineThreadsBeside(unsigned jobThreads) {
 }  // namespace
 
 int RunStraighten(const TCliCommand& command) {
-    const std::string written = StraightenOne(command, command.inputs.front(), command.output, kAutomaticThreads);
+    std::vector<std::string> leftOut;
+    const std::string written =
+        StraightenOne(command, command.inputs.front(), command.output, kAutomaticThreads, leftOut);
+    PrintLeftOut(command.inputs.front(), leftOut);
     std::printf("%s\n", written.c_str());
     return kExitSuccess;
 }
@@ -68,6 +78,7 @@ int RunStraightenBatch(const TCliCommand& command) {
     for (const std::string& input : inputs) outputs.push_back(BatchOutputName(input, outDir, command.format));
     CheckBatchTargets(inputs, outputs);
     std::vector<std::string> written(inputs.size());
+    std::vector<std::vector<std::string>> leftOut(inputs.size());
 
     // No two jobs touch one file, so every job has a lane of its own.
     std::vector<size_t> lanes(inputs.size());
@@ -78,7 +89,7 @@ int RunStraightenBatch(const TCliCommand& command) {
     TProgressBar progress(stderr, inputs.size());
     size_t failures = 0;
     auto work = [&](size_t i) {
-        written[i] = StraightenOne(command, inputs[i], outputs[i], engineThreads);
+        written[i] = StraightenOne(command, inputs[i], outputs[i], engineThreads, leftOut[i]);
     };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
         progress.Clear();
@@ -86,6 +97,7 @@ int RunStraightenBatch(const TCliCommand& command) {
             ++failures;
             std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), FailureText(failure).c_str());
         } else {
+            PrintLeftOut(inputs[i], leftOut[i]);
             std::printf("%s\n", written[i].c_str());
             std::fflush(stdout);
         }
@@ -108,10 +120,12 @@ int RunStraightenToPdf(const TCliCommand& command) {
 
     // Each job keeps its page ready to write (a JPEG or deflatable samples), not its picture.
     std::vector<std::optional<TPdfPage>> made(inputs.size());
+    std::vector<std::vector<std::string>> leftOut(inputs.size());
     TProgressBar progress(stderr, inputs.size());
     size_t failures = 0;
     auto work = [&](size_t i) {
         const TPictureFile result = StraightenedInput(command, inputs[i], engineThreads);
+        leftOut[i] = MetadataLeftOut(result.metadata);
         made[i] = MakePdfPage(result.picture, result.metadata, command.page);
     };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
@@ -119,6 +133,8 @@ int RunStraightenToPdf(const TCliCommand& command) {
         if (failure) {
             ++failures;
             std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), FailureText(failure).c_str());
+        } else {
+            PrintLeftOut(inputs[i], leftOut[i]);
         }
         progress.Advance();
     };

@@ -48,6 +48,8 @@ constexpr TMessageRow kMessages[] = {
      QT_TRANSLATE_NOOP("Messages", "HEIF image is not valid (its %3 x %4 tiles of %5 x %6 pixels do not cover its %1 x %2 picture)")},
     {TMessage::WebpLargerThanData,
      QT_TRANSLATE_NOOP("Messages", "WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)")},
+    {TMessage::LargeProfileLeftOut,
+     QT_TRANSLATE_NOOP("Messages", "The colour profile (%1 bytes) is larger than %2 bytes and is left out")},
     {TMessage::PdfNotValid, QT_TRANSLATE_NOOP("Messages", "PDF document is not valid (%1)")},
     {TMessage::PdfNotWritten, QT_TRANSLATE_NOOP("Messages", "PDF document could not be written (%1)")},
     {TMessage::PdfNotAdded,

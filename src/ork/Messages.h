@@ -31,6 +31,7 @@ enum class TMessage {
     HeifTooManyTiles,        // tile count, the most read
     HeifGridNotCovered,      // picture width, height, columns, rows, tile width, height
     WebpLargerThanData,      // canvas width, height, file bytes
+    LargeProfileLeftOut,     // profile bytes, the most kept
     PdfNotValid,             // qpdf's reason
     PdfNotWritten,           // qpdf's reason
     PdfNotAdded,             // the file's name, qpdf's reason

@@ -35,13 +35,14 @@ ExifEntry* EntryOf(ExifData* data, ExifIfd ifd, ExifTag tag) {
     return data->ifd[ifd] != nullptr ? exif_content_get_entry(data->ifd[ifd], tag) : nullptr;
 }
 
-// The first value of a SHORT entry, nullopt for any other type or an empty entry.
-std::optional<unsigned> ShortValue(ExifData* data, ExifEntry* entry) {
-    if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
-        entry->data == nullptr || entry->size < 2) {
-        return std::nullopt;
-    }
-    return exif_get_short(entry->data, exif_data_get_byte_order(data));
+// The first value of a SHORT or LONG entry (some writers store a SHORT tag as LONG), nullopt for
+// any other type or an empty entry.
+std::optional<unsigned> NumberValue(ExifData* data, ExifEntry* entry) {
+    if (entry == nullptr || entry->components < 1 || entry->data == nullptr) return std::nullopt;
+    const ExifByteOrder order = exif_data_get_byte_order(data);
+    if (entry->format == EXIF_FORMAT_SHORT && entry->size >= 2) return exif_get_short(entry->data, order);
+    if (entry->format == EXIF_FORMAT_LONG && entry->size >= 4) return exif_get_long(entry->data, order);
+    return std::nullopt;
 }
 
 void RemoveEntry(ExifData* data, ExifIfd ifd, ExifTag tag) {
@@ -63,6 +64,24 @@ void SetSizeTag(ExifData* data, ExifIfd ifd, ExifTag tag, int value) {
     }
 }
 
+// The pixels are upright: the first image's orientation becomes one SHORT 1, whatever type or
+// count the camera gave it, and a stray orientation in another directory, which some readers
+// still apply, goes.
+void MarkUpright(ExifData* data) {
+    if (EntryOf(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION) != nullptr) {
+        RemoveEntry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
+        ExifEntry* upright = exif_entry_new();
+        if (upright != nullptr) {
+            exif_content_add_entry(data->ifd[EXIF_IFD_0], upright);
+            exif_entry_initialize(upright, EXIF_TAG_ORIENTATION);  // one SHORT: 1
+            exif_entry_unref(upright);
+        }
+    }
+    for (const ExifIfd ifd : {EXIF_IFD_EXIF, EXIF_IFD_GPS, EXIF_IFD_INTEROPERABILITY}) {
+        RemoveEntry(data, ifd, EXIF_TAG_ORIENTATION);
+    }
+}
+
 // The thumbnail is a small copy of the old pixels, wrong for new ones: its bytes and the whole
 // second image directory that describes it go.
 void RemoveThumbnail(ExifData* data) {
@@ -80,14 +99,14 @@ void RemoveThumbnail(ExifData* data) {
 int ExifOrientation(std::span<const uint8_t> tiffStream) {
     const TExifData data = LoadExif(tiffStream);
     if (!data) return 1;
-    const auto value = ShortValue(data.get(), EntryOf(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION));
+    const auto value = NumberValue(data.get(), EntryOf(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION));
     return value && *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 1;
 }
 
 std::optional<double> ExifFocalLength35mm(std::span<const uint8_t> tiffStream) {
     const TExifData data = LoadExif(tiffStream);
     if (!data) return std::nullopt;
-    const auto value = ShortValue(
+    const auto value = NumberValue(
         data.get(), EntryOf(data.get(), EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM));
     if (!value || *value == 0) return std::nullopt;
     return static_cast<double>(*value);
@@ -97,13 +116,7 @@ std::vector<uint8_t> ExifForUprightPicture(std::span<const uint8_t> tiffStream, 
     const TExifData data = LoadExif(tiffStream);
     if (!data) return {};
     ExifData* exif = data.get();
-    if (ExifEntry* orientation = EntryOf(exif, EXIF_IFD_0, EXIF_TAG_ORIENTATION)) {
-        if (ShortValue(exif, orientation)) {
-            exif_set_short(orientation->data, exif_data_get_byte_order(exif), 1);
-        } else {
-            RemoveEntry(exif, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
-        }
-    }
+    MarkUpright(exif);
     RemoveThumbnail(exif);
     SetSizeTag(exif, EXIF_IFD_0, EXIF_TAG_IMAGE_WIDTH, width);
     SetSizeTag(exif, EXIF_IFD_0, EXIF_TAG_IMAGE_LENGTH, height);

@@ -42,6 +42,7 @@ private:
 
 void TakeProfile(const heif_image_handle* handle, TPictureMetadata& metadata) {
     const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size > kMaxMetadataBlock) metadata.DropLargeProfile(size);
     if (size == 0 || size > kMaxMetadataBlock) return;
     std::vector<uint8_t> profile(size);
     if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {

@@ -33,7 +33,11 @@ struct TBmpFileInfo {
 };
 
 struct TPictureMetadata {
-    TMetadataBlock iccProfile;  // an ICC profile as the file holds it; null when none
+    // An ICC profile as the file holds it; null when none, or when its header or tag table is
+    // damaged (no result should carry a profile other programs misread).
+    TMetadataBlock iccProfile;
+    // The size of a profile left out for being larger than kMaxMetadataBlock, for telling the user.
+    std::optional<uint64_t> droppedProfileBytes;
     // The EXIF block as a TIFF stream ("II*\0" or "MM\0*" first, without JPEG's "Exif\0\0");
     // null when none.
     TMetadataBlock exif;
@@ -45,8 +49,11 @@ struct TPictureMetadata {
     // file's base name when it is empty. Never read from a file.
     std::string documentTitle;
 
-    // Keeps a block of at most kMaxMetadataBlock bytes; an empty or larger one is dropped.
+    // Keeps a block of at most kMaxMetadataBlock bytes; an empty or larger one is dropped, and a
+    // profile that is no sound ICC profile too.
     void SetIccProfile(std::span<const uint8_t> bytes);
+    // Notes that the file's profile of this many bytes is too large to keep.
+    void DropLargeProfile(uint64_t bytes);
     void SetExif(std::span<const uint8_t> tiffStream);
 
     // The camera's focal length converted to 35 mm film, in millimetres, from the EXIF block;
@@ -54,9 +61,18 @@ struct TPictureMetadata {
     std::optional<double> FocalLength35mm() const;
 
     // What a new picture made from this one's pixels (a straightened result) keeps: the profile
-    // and the camera data, nothing of the source file's layout.
+    // and the camera data (and the note of a profile left out), nothing of the source file's
+    // layout.
     TPictureMetadata ForNewPixels() const;
 };
+
+// Whether bytes hold a sound ICC profile: its header states its length and signature, and its
+// tag table and every tag lie within it (the checks libpng makes of a PNG's profile).
+bool IsSoundIccProfile(std::span<const uint8_t> bytes);
+
+// What the user should hear of the metadata the picture's file had but the picture does not
+// keep: one sentence each, from the message table.
+std::vector<std::string> MetadataLeftOut(const TPictureMetadata& metadata);
 
 // The bytes of the compressed BMP file picture was read from, when it still holds the pixels
 // read from it; nullptr otherwise.

@@ -68,6 +68,7 @@ std::vector<uint8_t> TestProfile() {
     profile[0] = 0, profile[1] = 0, profile[2] = 0x01, profile[3] = 0x2C;
     std::copy_n("mntrRGB XYZ ", 12, profile.begin() + 12);
     std::copy_n("acsp", 4, profile.begin() + 36);
+    std::fill_n(profile.begin() + 128, 4, 0);  // no tags
     return profile;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/StraightenRegion.h"
 #include "picture/Codecs.h"
 #include "picture/PictureFiles.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify::testing {
 namespace {
@@ -115,6 +116,34 @@ TEST(Straighten, PrintsTheNameWrittenAndTakesEveryArgumentForm) {
 
     const TRunResult upper = RunCli({"straighten", "--", "-page.bmp", "UPPER.PNG", "--corners", corners}, dir.Path());
     EXPECT_EQ(upper.exitCode, 2) << "after --, \"--corners\" is a file name";
+}
+
+// A colour profile too large to keep is left out of the result, and the user is told so, in
+// single and in batch mode.
+TEST(Straighten, ProfileTooLargeToKeepIsNamedOnStandardError) {
+    TTempFolder dir;
+    std::vector<uint8_t> profile((size_t{1} << 20) + 200, 0x33);
+    const auto size = static_cast<uint32_t>(profile.size());
+    for (int i = 0; i < 4; ++i) profile[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (24 - 8 * i));
+    std::copy_n("mntrRGB XYZ ", 12, profile.begin() + 12);
+    std::copy_n("acsp", 4, profile.begin() + 36);
+    std::fill_n(profile.begin() + 128, 4, 0);
+    TPictureMetadata metadata;
+    metadata.iccProfile = std::make_shared<const std::vector<uint8_t>>(profile);
+    SavePictureToFile(LoadPictureFromFile(MakeSampleFile(dir.Path(), "page.bmp")), (dir / "photo.jpg").string(),
+                      metadata);
+    std::filesystem::create_directory(dir / "out");
+    const std::string note =
+        "photo.jpg: The colour profile (1048776 bytes) is larger than 1048576 bytes and is left out\n";
+    const std::string corners = CornerArgument(kSamplePageCorners);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"photo.jpg", "one.jpg"},
+                                                 std::vector<std::string>{"--out-dir", "out", "photo.jpg"}}) {
+        std::vector<std::string> all{"straighten", "--corners", corners};
+        all.insert(all.end(), args.begin(), args.end());
+        const TRunResult run = RunCli(all, dir.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, note);
+    }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // What a picture file brings besides its pixels: the EXIF orientation applied at load, the
 // profile and camera data carried to a save, and the EXIF block made fit for the saved pixels.
 // Files are made by libjpeg, libpng, libtiff and libexif; what is written is read back with them.
+#include <webp/demux.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "LibraryMadeFiles.h"
 #include "MetadataFiles.h"
 #include "ScratchFolder.h"
 #include "picture/Codecs.h"
 #include "picture/PictureFiles.h"
+#include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
@@ -156,6 +160,102 @@ TEST(LoadPicture, MissingOrInvalidOrientationLoadsAsStored) {
     }
 }
 
+// An Orientation entry as a camera or editor may have written it, right or not.
+struct TOrientationEntry {
+    ExifIfd ifd;
+    ExifFormat format;
+    std::vector<unsigned> values;
+};
+
+std::vector<uint8_t> ExifWithOrientations(const std::vector<TOrientationEntry>& entries) {
+    ExifData* data = exif_data_new();
+    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
+    SetExifAscii(data, EXIF_IFD_0, EXIF_TAG_MAKE, "Maker");
+    for (const TOrientationEntry& wanted : entries) {
+        ExifEntry* entry = NewExifEntry(data, wanted.ifd, EXIF_TAG_ORIENTATION);
+        entry->format = wanted.format;
+        entry->components = wanted.values.size();
+        const unsigned valueSize = exif_format_get_size(wanted.format);
+        entry->size = valueSize * static_cast<unsigned>(wanted.values.size());
+        entry->data = static_cast<unsigned char*>(std::calloc(1, entry->size));
+        for (size_t i = 0; i < wanted.values.size(); ++i) {
+            if (wanted.format == EXIF_FORMAT_SHORT) {
+                exif_set_short(entry->data + i * valueSize, EXIF_BYTE_ORDER_MOTOROLA, static_cast<ExifShort>(wanted.values[i]));
+            } else {
+                exif_set_long(entry->data + i * valueSize, EXIF_BYTE_ORDER_MOTOROLA, wanted.values[i]);
+            }
+        }
+    }
+    unsigned char* saved = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data, &saved, &size);
+    exif_data_unref(data);
+    const std::unique_ptr<unsigned char, decltype(&std::free)> owned(saved, &std::free);
+    return std::vector<uint8_t>(saved + 6, saved + size);
+}
+
+// Every Orientation entry of a block, read by libexif as it stands (nothing fixed or left out on
+// the way).
+std::vector<TOrientationEntry> OrientationEntries(const std::vector<uint8_t>& block) {
+    ExifData* data = exif_data_new();
+    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_unset_option(data, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    const std::vector<uint8_t> app1 = ExifApp1(block);
+    exif_data_load_data(data, app1.data(), static_cast<unsigned>(app1.size()));
+    std::vector<TOrientationEntry> found;
+    for (int ifd = 0; ifd < EXIF_IFD_COUNT; ++ifd) {
+        ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], EXIF_TAG_ORIENTATION);
+        if (entry == nullptr) continue;
+        TOrientationEntry read{static_cast<ExifIfd>(ifd), entry->format, {}};
+        for (unsigned long i = 0; i < entry->components; ++i) {
+            read.values.push_back(entry->format == EXIF_FORMAT_LONG
+                                      ? exif_get_long(entry->data + 4 * i, exif_data_get_byte_order(data))
+                                      : exif_get_short(entry->data + 2 * i, exif_data_get_byte_order(data)));
+        }
+        found.push_back(read);
+    }
+    exif_data_unref(data);
+    return found;
+}
+
+// Orientations stored as LONG, with two values, or also in the EXIF directory: the first image's
+// orientation is read, and the saved result says orientation 1 once, in the first directory, as
+// one SHORT (any other Orientation entry could turn the upright result again in other programs).
+TEST(LoadPicture, OddlyStoredOrientationsAreReadAndSavedAsOneUprightEntry) {
+    ScratchFolder folder;
+    const TOrientationCase& turned = kOrientations[5];  // 6
+    struct TCase {
+        const char* name;
+        std::vector<TOrientationEntry> entries;
+        const TOrientationCase& expected;
+    };
+    const TCase cases[] = {
+        {"also in the EXIF directory",
+         {{EXIF_IFD_0, EXIF_FORMAT_SHORT, {6}}, {EXIF_IFD_EXIF, EXIF_FORMAT_SHORT, {6}}}, turned},
+        {"two values", {{EXIF_IFD_0, EXIF_FORMAT_SHORT, {6, 3}}}, turned},
+        {"LONG", {{EXIF_IFD_0, EXIF_FORMAT_LONG, {6}}}, turned},
+        {"only in the EXIF directory", {{EXIF_IFD_EXIF, EXIF_FORMAT_SHORT, {6}}}, kOrientations[0]},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> block = ExifWithOrientations(c.entries);
+        ASSERT_EQ(OrientationEntries(block).size(), c.entries.size());
+        WriteBytes(folder / "photo.jpg", MarkedJpeg(c.expected, block));
+        const TPictureFile file = LoadPicture(folder / "photo.jpg");
+        ExpectUprightMarks(file.picture, c.expected);
+
+        SavePictureToFile(file.picture, folder / "out.jpg", file.metadata.ForNewPixels());
+        const std::vector<TOrientationEntry> saved = OrientationEntries(JpegExtras(ReadBytes(folder / "out.jpg")).exif);
+        const bool hadFirst = c.entries.front().ifd == EXIF_IFD_0;
+        ASSERT_EQ(saved.size(), hadFirst ? 1u : 0u);
+        if (!hadFirst) continue;
+        EXPECT_EQ(saved[0].ifd, EXIF_IFD_0);
+        EXPECT_EQ(saved[0].format, EXIF_FORMAT_SHORT);
+        EXPECT_EQ(saved[0].values, std::vector<unsigned>{1});
+    }
+}
+
 // A palette PNG of 4 bits per pixel turned a quarter: the indices move, the palette stays.
 TEST(LoadPicture, PalettePicturesTurnWithTheirIndices) {
     ScratchFolder folder;
@@ -283,10 +383,65 @@ TEST(PictureMetadata, OversizedOrDamagedBlocksAreDroppedWithoutFailing) {
     TPictureFile read;
     ASSERT_NO_THROW(read = LoadPicture(folder / "big.jpg"));
     EXPECT_FALSE(read.metadata.iccProfile);
+    EXPECT_EQ(MetadataLeftOut(read.metadata.ForNewPixels()),
+              std::vector<std::string>{"The colour profile (1048580 bytes) is larger than 1048576 bytes and is left out"});
     ASSERT_TRUE(read.metadata.exif);  // kept as it came; only writing needs libexif to read it
     EXPECT_FALSE(read.metadata.FocalLength35mm());
     SavePictureToFile(read.picture, folder / "out.jpg", read.metadata);
     EXPECT_EQ(ReadBytes(folder / "out.jpg"), WriteJpeg(read.picture));
+}
+
+bool WebpHasProfile(const std::vector<uint8_t>& file) {
+    const WebPData data{file.data(), file.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    const bool has = demux != nullptr && (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) != 0;
+    WebPDemuxDelete(demux);
+    return has;
+}
+
+// A profile whose header or tag table is damaged is not carried into any result: other
+// programs would misread the colours or refuse the file. A sound one with a tag is.
+TEST(PictureMetadata, DamagedProfileIsLeftOutOfJpegAndWebpResults) {
+    ScratchFolder folder;
+    std::vector<uint8_t> sound = MakeIccProfile(400, 7);
+    PutBigEndian32(sound, 128, 1);  // one tag: "desc" at 144, 20 bytes
+    std::memcpy(&sound[132], "desc", 4);
+    PutBigEndian32(sound, 136, 144);
+    PutBigEndian32(sound, 140, 20);
+    std::vector<uint8_t> badLength = sound;
+    PutBigEndian32(badLength, 0, 4000);
+    std::vector<uint8_t> noSignature = sound;
+    std::memcpy(&noSignature[36], "xxxx", 4);
+    std::vector<uint8_t> tagOutside = sound;
+    PutBigEndian32(tagOutside, 140, 300);
+    std::vector<uint8_t> tooManyTags = sound;
+    PutBigEndian32(tooManyTags, 128, 0x10000000);
+    const std::vector<uint8_t> shortHeader(sound.begin(), sound.begin() + 100);
+    struct TCase {
+        const char* name;
+        const std::vector<uint8_t>& profile;
+        bool kept;
+    };
+    const TCase cases[] = {{"sound", sound, true},
+                           {"length not the profile's", badLength, false},
+                           {"no acsp signature", noSignature, false},
+                           {"tag beyond the end", tagOutside, false},
+                           {"more tags than bytes", tooManyTags, false},
+                           {"shorter than a header", shortHeader, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJpegRecipe recipe{.width = 8, .height = 8, .samples = std::vector<uint8_t>(8 * 8 * 3, 90)};
+        recipe.iccProfile = c.profile;
+        WriteBytes(folder / "in.jpg", MakeJpeg(recipe));
+        const TPictureFile read = LoadPicture(folder / "in.jpg");
+        EXPECT_EQ(read.metadata.iccProfile != nullptr, c.kept);
+        const TPictureMetadata kept = read.metadata.ForNewPixels();
+        SavePictureToFile(read.picture, folder / "out.jpg", kept);
+        SavePictureToFile(read.picture, folder / "out.webp", kept);
+        EXPECT_EQ(JpegExtras(ReadBytes(folder / "out.jpg")).iccProfile, c.kept ? c.profile : std::vector<uint8_t>{});
+        EXPECT_EQ(WebpHasProfile(ReadBytes(folder / "out.webp")), c.kept);
+        EXPECT_TRUE(MetadataLeftOut(read.metadata).empty());
+    }
 }
 
 TEST(PictureMetadata, FocalLengthIsReadFromTheExifBlock) {

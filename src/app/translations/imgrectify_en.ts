@@ -123,6 +123,10 @@
         <source>“%1”不是可以添加页面的 PDF 文档（%2），文件没有改动</source>
         <translation>“%1” is not a PDF document a page can be added to (%2); the file was left as it was</translation>
     </message>
+    <message>
+        <source>The colour profile (%1 bytes) is larger than %2 bytes and is left out</source>
+        <translation>The colour profile (%1 bytes) is larger than %2 bytes and is left out</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::QtDesktop</name>
