@@ -104,7 +104,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (Empty()) {
         format_ = format;
         stride_ = RowStride(width_, format_);
-        pixels_ = std::make_shared<std::vector<uint8_t>>(ByteCount());
+        pixels_ = std::make_shared<TPixelStore>(ByteCount());
         ResetFormatData();
         return;
     }
@@ -142,12 +142,12 @@ void TBitmap::SetSize(int width, int height) {
     width_ = width;
     height_ = height;
     stride_ = RowStride(width_, format_);
-    pixels_ = std::make_shared<std::vector<uint8_t>>(ByteCount());
+    pixels_ = std::make_shared<TPixelStore>(ByteCount());
 }
 
 void TBitmap::Detach() {
-    if (!pixels_) pixels_ = std::make_shared<std::vector<uint8_t>>(ByteCount());
-    if (pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<uint8_t>>(*pixels_);
+    if (!pixels_) pixels_ = std::make_shared<TPixelStore>(ByteCount());
+    if (pixels_.use_count() > 1) pixels_ = std::make_shared<TPixelStore>(*pixels_);
 }
 
 uint8_t* TBitmap::ScanLine(int y) {

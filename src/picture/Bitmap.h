@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "picture/PixelStore.h"
+
 namespace imgrectify {
 
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
@@ -98,7 +100,7 @@ private:
     int height_ = 0;
     TPixelFormat format_ = TPixelFormat::pfDevice;
     size_t stride_ = 0;
-    std::shared_ptr<std::vector<uint8_t>> pixels_;
+    std::shared_ptr<TPixelStore> pixels_;
     std::vector<TRGBQuad> palette_;
     TColorMasks masks_ = DefaultMasks(TPixelFormat::pfDevice);
     bool hasBitFields_ = false;
