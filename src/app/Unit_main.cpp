@@ -367,10 +367,13 @@ void TForm_main::Open(const std::string& path) {
 }
 
 void TForm_main::OpenFile(const std::string& path) {
-    Guarded([&] { Open(path); });
+    Guarded([&] {
+        if (MayReplaceResult()) Open(path);
+    });
 }
 
 void TForm_main::BitBtn1Click() {
+    if (!MayReplaceResult()) return;
     const auto name = desktop_->OpenPictureName(
         this, SplitDialogFilter(TFileFormatRegistry::Standard().OpenDialogFilter()), DocumentFolder());
     if (!name) return;
@@ -462,8 +465,9 @@ void TForm_main::BitBtn3Click() {
     UpdateTitle();
 }
 
-bool TForm_main::MayClose() {
-    if (BackgroundWorkRunning()) return false;
+bool TForm_main::MayClose() { return !BackgroundWorkRunning() && MayReplaceResult(); }
+
+bool TForm_main::MayReplaceResult() {
     if (!Modified()) return true;
     switch (desktop_->AskSaveChanges(this, versionTitle_)) {
         case TSaveAnswer::Discard: return true;

@@ -119,6 +119,9 @@ private:
     void Open(const std::string& path);
     // Asks about an unsaved corrected picture; false when the window should stay.
     bool MayClose();
+    // Asks, when the shown picture is a result not saved, whether to save it first (保存 /
+    // 不保存 / 取消): true when it may be replaced (saved, or the user gives it up).
+    bool MayReplaceResult();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

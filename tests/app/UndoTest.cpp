@@ -51,6 +51,7 @@ private slots:
     void historyIsBoundedByStepsAndBytes();
     void titleNamesTheFileAndMarksUnsavedWork();
     void closingAsksAboutUnsavedWork();
+    void openingAsksAboutUnsavedWork();
     void turnKeysTurnThePictureOneStepEach();
 };
 
@@ -127,6 +128,7 @@ void UndoTest::openForgetsTheHistory() {
     Play(w, "P10,10 M50,40 R50,40");
     w.Click(kCorrect);
     QVERIFY(w.Window().History().CanUndo());
+    w.Desktop().saveChangesAnswers = {TSaveAnswer::Discard};
     w.Window().OpenFile(file);
     QVERIFY(!w.Window().History().CanUndo());
     Undo(w);
@@ -204,6 +206,47 @@ void UndoTest::closingAsksAboutUnsavedWork() {
     w.Click(kCorrect);
     w.Desktop().saveChangesAnswers = {TSaveAnswer::Discard};
     QVERIFY(w.Window().close());
+    QCOMPARE(w.Desktop().saveChangesAsked, 4);
+}
+
+// Opening another picture over a result not saved asks as closing does, by the Open button and
+// by a file given otherwise (a drop, the command line): 取消 keeps the result, 保存 saves it
+// first, 不保存 gives it up; without a result nothing is asked.
+void UndoTest::openingAsksAboutUnsavedWork() {
+    QTemporaryDir dir;
+    const std::string next = dir.filePath("next.bmp").toStdString();
+    SavePictureToFile(CoordinatePicture(30, 20), next);
+    TWindowUnderTest w;
+    w.Window().InstallOpenedPicture(CoordinatePicture(80, 60));
+    Play(w, "P10,10 M50,40 R50,40");
+    w.Click(kCorrect);
+    const int resultWidth = w.Picture().Width();
+
+    w.Desktop().saveChangesAnswers = {TSaveAnswer::Cancel};
+    w.Desktop().openAnswers.push_back(next);
+    QTest::keyClick(&w.Window(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.Picture().Width(), resultWidth);
+    QCOMPARE(w.Desktop().openAnswers.size(), size_t{1});  // the open dialog never showed
+    w.Desktop().openAnswers.clear();
+    w.Desktop().saveChangesAnswers = {TSaveAnswer::Cancel};
+    w.Window().OpenFile(next);
+    QCOMPARE(w.Picture().Width(), resultWidth);
+
+    const QString saved = dir.filePath("result.png");
+    w.Desktop().saveChangesAnswers = {TSaveAnswer::Save};
+    w.Desktop().saveAnswers.push_back(saved.toStdString());
+    w.Window().OpenFile(next);
+    QCOMPARE(LoadPictureFromFile(saved.toStdString()).Width(), resultWidth);
+    QCOMPARE(w.Picture().Width(), 30);
+    QCOMPARE(w.Desktop().saveChangesAsked, 3);
+
+    w.Window().OpenFile(next);  // nothing corrected since: no question
+    QCOMPARE(w.Desktop().saveChangesAsked, 3);
+    Play(w, "P5,5 M25,15 R25,15");
+    w.Click(kCorrect);
+    w.Desktop().saveChangesAnswers = {TSaveAnswer::Discard};
+    w.Window().OpenFile(next);
+    QCOMPARE(w.Picture().Width(), 30);
     QCOMPARE(w.Desktop().saveChangesAsked, 4);
 }
 
