@@ -214,6 +214,20 @@ void TForm_main::CreateCommandMenus() {
     BitBtn3->setMenu(saveMenu);
     BitBtn3->setPopupMode(QToolButton::MenuButtonPopup);
 
+    // 矫正 keeps its click too; its arrow turns the shown picture, for a page that came out lying
+    // on its side.
+    auto* correctMenu = new QMenu(BitBtn2);
+    connect(correctMenu->addAction(tr("矫正")), &QAction::triggered, BitBtn2, &QToolButton::click);
+    const auto turn = [this, correctMenu](const QString& caption, Qt::Key key, int quarterTurns) {
+        const QString keys = QKeySequence(Qt::CTRL | key).toString(QKeySequence::NativeText);
+        connect(correctMenu->addAction(caption + u'\t' + keys), &QAction::triggered, this,
+                [this, quarterTurns] { Guarded([this, quarterTurns] { TurnPicture(quarterTurns); }); });
+    };
+    turn(tr("向左旋转"), Qt::Key_L, -1);
+    turn(tr("向右旋转"), Qt::Key_R, 1);
+    BitBtn2->setMenu(correctMenu);
+    BitBtn2->setPopupMode(QToolButton::MenuButtonPopup);
+
     QAction* enhance = enhance_->ApplyAction();
     addAction(enhance);
     connect(enhance, &QAction::triggered, this, [this] { Guarded([this] { EnhancePicture(); }); });

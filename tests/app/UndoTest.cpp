@@ -1,6 +1,8 @@
 // Undo and redo across Correct, outline removal and corner drags; the title's file name and
 // unsaved mark; the question when closing with an unsaved corrected picture.
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "AppTestSupport.h"
 #include "app/CommandHistory.h"
@@ -274,6 +276,16 @@ void UndoTest::turnKeysTurnThePictureOneStepEach() {
     QVERIFY(w.Window().Outline().QuadShown);
     QVERIFY(!w.Window().Modified());
     Redo(w);
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
+    // The same turns from the menu on 矫正's arrow.
+    const QList<QAction*> turns = w.Button(kCorrect)->menu()->actions();
+    QCOMPARE(turns.size(), 3);
+    QVERIFY(turns[1]->text().startsWith(QString::fromUtf8("向左旋转")));
+    turns[2]->trigger();
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 2)));
+    turns[1]->trigger();
+    QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
+    turns[0]->trigger();  // 矫正 itself: no outline, nothing to straighten
     QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
 }
 

@@ -259,6 +259,14 @@
         <source>添加到 PDF...</source>
         <translation>Add to PDF...</translation>
     </message>
+    <message>
+        <source>向左旋转</source>
+        <translation>Turn left</translation>
+    </message>
+    <message>
+        <source>向右旋转</source>
+        <translation>Turn right</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::TStraightenChoices</name>
