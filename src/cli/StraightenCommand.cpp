@@ -26,22 +26,28 @@ TPictureFile StraightenedInput(const TCliCommand& command, const std::string& in
                             command.keepOrder, command.choices, engineThreads);
 }
 
+// What output was before the long work, with the inputs it must not be: its write refuses a
+// link planted meanwhile.
+TPlannedTarget PlanOutput(const std::string& output, const std::vector<std::string>& inputs) {
+    CheckSaveName(output);
+    return PlanTarget(ChooseSaveTarget(output).fileName, inputs);
+}
+
 // Saves by Save's rules, except that a PDF is laid out on the page the command chose.
-std::string SaveResult(const TCliCommand& command, const TPictureFile& result, const std::string& output,
+std::string SaveResult(const TCliCommand& command, const TPictureFile& result, const TPlannedTarget& output,
                        int engineThreads) {
-    const TSaveTarget target = ChooseSaveTarget(output);
+    const TSaveTarget target = ChooseSaveTarget(output.fileName);
     if (target.format->graphicClass != TGraphicClass::TPdfDocument || result.picture.Empty()) {
         return SavePictureToFile(result.picture, output, result.metadata, engineThreads);
     }
-    CheckSaveName(target.fileName);
     const std::vector<uint8_t> bytes = WritePdfDocument({MakePdfPage(result.picture, result.metadata, command.page)},
                                                         {DocumentTitle(target.fileName)});
-    ReplaceFileAtomically(target.fileName, bytes);
+    ReplaceFileAtomically(output, bytes);
     return target.fileName;
 }
 
 // leftOut: what the input's metadata lost on the way, for the user.
-std::string StraightenOne(const TCliCommand& command, const std::string& input, const std::string& output,
+std::string StraightenOne(const TCliCommand& command, const std::string& input, const TPlannedTarget& output,
                           int engineThreads, std::vector<std::string>& leftOut) {
     const TPictureFile result = StraightenedInput(command, input, engineThreads);
     leftOut = MetadataLeftOut(result.metadata);
@@ -61,8 +67,8 @@ int EngineThreadsBeside(unsigned jobThreads) {
 
 int RunStraighten(const TCliCommand& command) {
     std::vector<std::string> leftOut;
-    const std::string written =
-        StraightenOne(command, command.inputs.front(), command.output, kAutomaticThreads, leftOut);
+    const TPlannedTarget output = PlanOutput(command.output, command.inputs);
+    const std::string written = StraightenOne(command, command.inputs.front(), output, kAutomaticThreads, leftOut);
     PrintLeftOut(command.inputs.front(), leftOut);
     std::printf("%s\n", written.c_str());
     return kExitSuccess;
@@ -77,6 +83,8 @@ int RunStraightenBatch(const TCliCommand& command) {
     std::vector<std::string> outputs;
     for (const std::string& input : inputs) outputs.push_back(BatchOutputName(input, outDir, command.format));
     CheckBatchTargets(inputs, outputs);
+    std::vector<TPlannedTarget> plans;
+    for (const std::string& output : outputs) plans.push_back(PlanOutput(output, inputs));
     std::vector<std::string> written(inputs.size());
     std::vector<std::vector<std::string>> leftOut(inputs.size());
 
@@ -89,7 +97,7 @@ int RunStraightenBatch(const TCliCommand& command) {
     TProgressBar progress(stderr, inputs.size());
     size_t failures = 0;
     auto work = [&](size_t i) {
-        written[i] = StraightenOne(command, inputs[i], outputs[i], engineThreads, leftOut[i]);
+        written[i] = StraightenOne(command, inputs[i], plans[i], engineThreads, leftOut[i]);
     };
     auto report = [&](size_t i, const std::exception_ptr& failure) {
         progress.Clear();
@@ -112,6 +120,7 @@ int RunStraightenToPdf(const TCliCommand& command) {
     const std::vector<std::string>& inputs = command.inputs;
     CheckSaveName(document);
     CheckDocumentTarget(inputs, document);
+    const TPlannedTarget plan = PlanTarget(document, inputs);
 
     std::vector<size_t> lanes(inputs.size());
     for (size_t i = 0; i < lanes.size(); ++i) lanes[i] = i;
@@ -150,7 +159,7 @@ int RunStraightenToPdf(const TCliCommand& command) {
                      inputs.size());
         return kExitFailure;
     }
-    ReplaceFileAtomically(document, WritePdfDocument(pages, {DocumentTitle(document)}));
+    ReplaceFileAtomically(plan, WritePdfDocument(pages, {DocumentTitle(document)}));
     std::printf("%s\n", document.c_str());
     return failures == 0 ? kExitSuccess : kExitFailure;
 }

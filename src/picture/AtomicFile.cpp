@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "ork/Error.h"
 #include "ork/Format.h"
 #include "picture/SystemFile.h"
+#include "picture/TemporaryNames.h"
 
 namespace imgrectify {
 namespace {
@@ -70,7 +72,8 @@ std::string RandomTemporaryName(const std::string& folder, const std::string& ta
     return folder + "/." + base + FormatText(".%016llx.tmp", tag);
 }
 
-// A temporary name in the folder that is removed again unless Keep() is called.
+// A temporary name in the folder that is removed again unless Keep() is called, also when
+// Ctrl+C or SIGTERM ends the program meanwhile.
 class TTemporaryName {
 public:
     TTemporaryName() = default;
@@ -79,12 +82,19 @@ public:
     ~TTemporaryName() {
         if (!path_.empty()) ::unlink(path_.c_str());
     }
-    void Set(std::string path) { path_ = std::move(path); }
+    void Set(std::string path) {
+        path_ = std::move(path);
+        held_.emplace(path_);
+    }
     const std::string& Path() const { return path_; }
-    void Keep() { path_.clear(); }
+    void Keep() {
+        path_.clear();
+        held_.reset();
+    }
 
 private:
     std::string path_;
+    std::optional<THeldTemporaryName> held_;  // after path_: given up once the file is gone
 };
 
 // Links the complete unnamed file fd into the folder under a fresh temporary name. False when
@@ -185,9 +195,37 @@ void CheckLastComponent(const std::string& fileName) {
     if (fileName.back() == '/') Fail(EISDIR);
 }
 
-void Replace(const std::string& fileName, std::span<const uint8_t> bytes) {
+std::optional<TFileId> FileIdOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return TFileId{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+bool IsLink(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Refuses a write the plan did not foresee: target is where the name's links end now.
+void CheckPlan(const TPlannedTarget* plan, const std::string& target) {
+    if (plan == nullptr) return;
+    if (IsLink(plan->fileName) && !plan->link) {
+        throw TSaveFailure{0, "It became a symbolic link after the work started"};
+    }
+    const std::optional<TFileId> now = FileIdOf(target);
+    if (!now) return;
+    if (std::find(plan->untouchable.begin(), plan->untouchable.end(), *now) != plan->untouchable.end()) {
+        throw TSaveFailure{0, "It leads to an input"};
+    }
+    if (plan->link && plan->file && *now != *plan->file) {
+        throw TSaveFailure{0, "Its symbolic link leads to another file than when the work started"};
+    }
+}
+
+void Replace(const std::string& fileName, std::span<const uint8_t> bytes, const TPlannedTarget* plan = nullptr) {
     CheckLastComponent(fileName);
     const std::string target = FinalTarget(fileName);
+    CheckPlan(plan, target);
     CheckReplaceable(target);
     const std::string folder = FolderOf(target);
     TTemporaryName temporary;
@@ -201,6 +239,10 @@ void Replace(const std::string& fileName, std::span<const uint8_t> bytes) {
         Fill(file.Get(), bytes, target);
     }
     if (const int error = file.Close()) Fail(error);
+    if (plan != nullptr && FinalTarget(fileName) != target) {
+        throw TSaveFailure{0, "It became a symbolic link after the work started"};
+    }
+    CheckPlan(plan, target);
     if (::rename(temporary.Path().c_str(), target.c_str()) != 0) Fail(errno);
     temporary.Keep();
     SyncFolder(folder);
@@ -227,6 +269,24 @@ void CheckSaveName(const std::string& fileName) {
 
 void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes) {
     NamingTheFile(fileName, [&] { Replace(fileName, bytes); });
+}
+
+TPlannedTarget PlanTarget(const std::string& fileName, const std::vector<std::string>& inputs) {
+    TPlannedTarget plan{fileName, IsLink(fileName), std::nullopt, {}};
+    try {
+        plan.file = FileIdOf(FinalTarget(fileName));
+    } catch (const TSaveFailure&) {
+        // A chain of links that ends nowhere is refused when the write resolves it again.
+    }
+    // An input that is the planned file itself is the user's choice: one picture saved over itself.
+    for (const std::string& input : inputs) {
+        if (const auto id = FileIdOf(input); id && id != plan.file) plan.untouchable.push_back(*id);
+    }
+    return plan;
+}
+
+void ReplaceFileAtomically(const TPlannedTarget& plan, std::span<const uint8_t> bytes) {
+    NamingTheFile(plan.fileName, [&] { Replace(plan.fileName, bytes, &plan); });
 }
 
 }  // namespace imgrectify

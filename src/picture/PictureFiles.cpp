@@ -37,19 +37,37 @@ TSaveTarget ChooseSaveTarget(const std::string& name) {
     return {&fallback, name + "." + fallback.saveExtension};
 }
 
+namespace {
+
+// Encoding comes first: an encoder that fails leaves the old file as it was.
+std::vector<uint8_t> Encoded(const TBitmap& picture, const TSaveTarget& target, const TPictureMetadata& metadata,
+                             int threads) {
+    if (picture.Empty()) throw Error(TMessage::NothingToSave);
+    TPictureMetadata titled = metadata;
+    if (titled.documentTitle.empty()) titled.documentTitle = std::filesystem::path(target.fileName).stem().string();
+    return threads != 1 && target.format->threadedWriter != nullptr
+               ? target.format->threadedWriter(picture, titled, threads)
+               : target.format->writer(picture, titled);
+}
+
+}  // namespace
+
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name, const TPictureMetadata& metadata,
                               int threads) {
     if (picture.Empty()) throw Error(TMessage::NothingToSave);
     CheckSaveName(name);
     const TSaveTarget target = ChooseSaveTarget(name);
-    TPictureMetadata titled = metadata;
-    if (titled.documentTitle.empty()) titled.documentTitle = std::filesystem::path(target.fileName).stem().string();
-    // Encoding comes first: an encoder that fails leaves the old file as it was.
-    const std::vector<uint8_t> bytes = threads != 1 && target.format->threadedWriter != nullptr
-                                           ? target.format->threadedWriter(picture, titled, threads)
-                                           : target.format->writer(picture, titled);
-    ReplaceFileAtomically(target.fileName, bytes);
+    ReplaceFileAtomically(target.fileName, Encoded(picture, target, metadata, threads));
     return target.fileName;
+}
+
+std::string SavePictureToFile(const TBitmap& picture, const TPlannedTarget& plan, const TPictureMetadata& metadata,
+                              int threads) {
+    if (picture.Empty()) throw Error(TMessage::NothingToSave);
+    CheckSaveName(plan.fileName);
+    const TSaveTarget target = ChooseSaveTarget(plan.fileName);
+    ReplaceFileAtomically(plan, Encoded(picture, target, metadata, threads));
+    return plan.fileName;
 }
 
 }  // namespace imgrectify

@@ -2,6 +2,7 @@
 // Opening a picture file into a working picture and saving a working picture by file name.
 #include <string>
 
+#include "picture/AtomicFile.h"
 #include "picture/Bitmap.h"
 #include "picture/FormatTable.h"
 #include "picture/PictureMetadata.h"
@@ -36,6 +37,11 @@ TSaveTarget ChooseSaveTarget(const std::string& name);
 // file is untouched. A picture without metadata is written exactly as the encoder alone writes it.
 // threads other than 1 (0: the machine's cores) let a format with a threaded writer use them.
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name,
+                              const TPictureMetadata& metadata = {}, int threads = 1);
+
+// The same under the completed name of a job planned earlier (ChooseSaveTarget's file name), with
+// the plan's checks right before the write (AtomicFile.h).
+std::string SavePictureToFile(const TBitmap& picture, const TPlannedTarget& plan,
                               const TPictureMetadata& metadata = {}, int threads = 1);
 
 }  // namespace imgrectify

@@ -5,8 +5,15 @@
 // The program under test runs as a child process where a fault needs one: this test program
 // started with --save-helper NAME WIDTH HEIGHT saves a generated picture and reports the
 // outcome on standard output. Tests that need root, mounts or setpriv skip where they cannot run.
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,6 +49,7 @@ using TBytes = std::vector<uint8_t>;
 
 constexpr const char* kHelperFlag = "--save-helper";
 constexpr const char* kPausingHelperFlag = "--save-helper-pausing";
+constexpr const char* kNamedPausingHelperFlag = "--save-helper-pausing-named";
 constexpr const char* kOutcomePrefix = "save outcome: ";
 constexpr const char* kPausedLine = "save paused mid-write";
 
@@ -51,6 +59,30 @@ void PauseMidWrite(uint64_t, uint64_t) {
     std::printf("%s\n", kPausedLine);
     std::fflush(stdout);
     for (;;) ::pause();
+}
+
+// Makes this process's file system unable to create unnamed files (open with O_TMPFILE fails
+// with EOPNOTSUPP, as on file systems without them), so that saves write a named temporary
+// file. False where the filter cannot be installed.
+bool RefuseUnnamedFiles() {
+#if defined(__x86_64__)
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags' low half
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
 }
 
 // The picture every save of these tests writes, the same in the helper and in the test.
@@ -385,6 +417,33 @@ TEST(SaveUnderFaults, KilledWhileWritingKeepsTheOldFile) {
     ExpectOnlyHiddenTemporariesBeside(folder, "old.bmp");
 }
 
+// Ctrl+C (or SIGTERM) while a named temporary file is written removes it before the program
+// ends as the signal ends it.
+TEST(SaveUnderFaults, InterruptedWhileWritingANamedTemporaryLeavesNothingBehind) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ScratchFolder scratch;
+        const std::string folder = scratch / "pictures";
+        fs::create_directory(folder);
+        const std::string old = folder + "/old.bmp";
+        WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
+        const uLong oldChecksum = ChecksumOf(old);
+
+        THelper helper({}, old, kKillWidth, kKillHeight, kNamedPausingHelperFlag);
+        ASSERT_TRUE(helper.Spawned());
+        if (!helper.WaitForLine(kPausedLine)) {
+            if (helper.Outcome() == "no filter") GTEST_SKIP() << "cannot refuse unnamed files here";
+            FAIL() << "the save ended without writing in parts";
+        }
+        ASSERT_EQ(NamesIn(folder).size(), 2u) << "the named temporary file is there while the save writes";
+        ::kill(helper.Pid(), signal);
+        const int status = helper.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_EQ(ChecksumOf(old), oldChecksum);
+        EXPECT_EQ(NamesIn(folder), std::set<std::string>{"old.bmp"});
+    }
+}
+
 // Killed at any moment, the file is either the old one or the whole new one.
 TEST(SaveUnderFaults, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     ScratchFolder scratch;
@@ -427,6 +486,14 @@ TEST(SaveUnderFaults, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], imgrectify::kHelperFlag) == 0) {
+        return imgrectify::RunSaveHelper(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc == 5 && std::strcmp(argv[1], imgrectify::kNamedPausingHelperFlag) == 0) {
+        if (!imgrectify::RefuseUnnamedFiles()) {
+            std::printf("%sno filter\n", imgrectify::kOutcomePrefix);
+            return 0;
+        }
+        imgrectify::SetSaveProgressHook(imgrectify::PauseMidWrite);
         return imgrectify::RunSaveHelper(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
     if (argc == 5 && std::strcmp(argv[1], imgrectify::kPausingHelperFlag) == 0) {
