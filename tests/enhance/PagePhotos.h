@@ -18,7 +18,7 @@ struct TLighting {
     cv::Vec3f corners[4];
     // A shadow polygon in page fractions (empty: none), the light it leaves, and its edge's
     // blur in page pixels (small: a hard shadow, large: a soft one).
-    std::vector<cv::Point2f> shadow;
+    std::vector<cv::Point2f> shadow{};
     float shadowLight = 1.0f;
     float shadowBlur = 0.0f;
     float noise = 2.0f;   // standard deviation, 8-bit units

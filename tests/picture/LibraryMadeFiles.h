@@ -36,12 +36,12 @@ struct TPngRecipe {
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<uint8_t> rows;  // packed rows as PNG stores them, no filter bytes
-    std::vector<png_color> palette;
-    std::vector<uint8_t> paletteAlpha;      // tRNS of a palette file
-    std::optional<png_color_16> colourKey;  // tRNS of a gray or RGB file
-    std::vector<uint8_t> exif;              // eXIf content, when not empty
-    std::vector<uint8_t> iccProfile;        // iCCP profile, when not empty
+    std::vector<uint8_t> rows{};  // packed rows as PNG stores them, no filter bytes
+    std::vector<png_color> palette{};
+    std::vector<uint8_t> paletteAlpha{};      // tRNS of a palette file
+    std::optional<png_color_16> colourKey{};  // tRNS of a gray or RGB file
+    std::vector<uint8_t> exif{};              // eXIf content, when not empty
+    std::vector<uint8_t> iccProfile{};        // iCCP profile, when not empty
 };
 
 inline size_t PngRowBytes(const TPngRecipe& recipe) {
@@ -151,11 +151,11 @@ struct TJpegRecipe {
     int height = 0;
     int components = 3;
     J_COLOR_SPACE colorSpace = JCS_RGB;
-    std::vector<uint8_t> samples;  // rows of width x components samples
-    std::vector<jpeg_scan_info> scans;  // a progressive scan script, or none
+    std::vector<uint8_t> samples{};  // rows of width x components samples
+    std::vector<jpeg_scan_info> scans{};  // a progressive scan script, or none
     bool adobeMarker = false;
-    std::vector<uint8_t> app1;        // an APP1 segment's content, when not empty
-    std::vector<uint8_t> iccProfile;  // written as APP2 ICC_PROFILE segments, when not empty
+    std::vector<uint8_t> app1{};        // an APP1 segment's content, when not empty
+    std::vector<uint8_t> iccProfile{};  // written as APP2 ICC_PROFILE segments, when not empty
 };
 
 struct TJpegFailure {
@@ -328,7 +328,7 @@ struct TTiffPage {
     int samplesPerPixel = 3;
     int bitsPerSample = 8;
     int extraSample = -1;  // EXTRASAMPLE_ASSOCALPHA or _UNASSALPHA for a fourth sample
-    std::vector<uint8_t> samples;  // rows of width x samplesPerPixel samples (16-bit: native order)
+    std::vector<uint8_t> samples{};  // rows of width x samplesPerPixel samples (16-bit: native order)
     int orientation = 0;           // the orientation tag, when not 0
 };
 

@@ -5,8 +5,10 @@
 #include <libexif/exif-data.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,13 +20,13 @@ namespace imgrectify::testfiles {
 
 struct TExifRecipe {
     int orientation = 0;  // IFD0 Orientation, when not 0
-    std::string make;     // IFD0 Make, when not empty
-    std::string model;
-    std::string dateTaken;  // EXIF DateTimeOriginal, "YYYY:MM:DD HH:MM:SS"
+    std::string make{};     // IFD0 Make, when not empty
+    std::string model{};
+    std::string dateTaken{};  // EXIF DateTimeOriginal, "YYYY:MM:DD HH:MM:SS"
     int focalLength35mm = 0;
     int pixelWidth = 0;  // EXIF PixelXDimension / PixelYDimension (LONG), when not 0
     int pixelHeight = 0;
-    std::vector<uint8_t> thumbnail;  // a JPEG thumbnail in IFD1, when not empty
+    std::vector<uint8_t> thumbnail{};  // a JPEG thumbnail in IFD1, when not empty
     ExifByteOrder order = EXIF_BYTE_ORDER_INTEL;
 };
 
@@ -96,8 +98,9 @@ inline std::vector<uint8_t> MakeExif(const TExifRecipe& recipe) {
 
 // "Exif\0\0" and the block: an APP1 segment's content.
 inline std::vector<uint8_t> ExifApp1(const std::vector<uint8_t>& block) {
-    std::vector<uint8_t> segment = {'E', 'x', 'i', 'f', 0, 0};
-    segment.insert(segment.end(), block.begin(), block.end());
+    static constexpr uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<uint8_t> segment(std::size(kHeader) + block.size());
+    std::copy(block.begin(), block.end(), std::copy(std::begin(kHeader), std::end(kHeader), segment.begin()));
     return segment;
 }
 

@@ -85,7 +85,9 @@ TEST(PlannedTarget, NameChangedIntoAWayToAnotherFileIsRefused) {
         }
         EXPECT_EQ(Text(folder / "in.png"), "input");
         EXPECT_EQ(Text(folder / "third.png"), "third");
-        if (!c.written) EXPECT_EQ(Text(folder / "other.png"), "other");
+        if (!c.written) {
+            EXPECT_EQ(Text(folder / "other.png"), "other");
+        }
         for (const std::string& name : folder.Names()) EXPECT_NE(name[0], '.') << "a temporary file is left";
     }
 }

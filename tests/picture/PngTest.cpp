@@ -364,7 +364,9 @@ TEST(WritePng, ThreadedStreamHoldsTheSameImageData) {
         for (const testfiles::TPngChunk& chunk : b.chunks) {
             if (chunk.type != "IDAT") continue;
             ++idats;
-            if (idats * 65535 < b.stream.size()) EXPECT_EQ(chunk.data.size(), 65535u) << c.what;
+            if (idats * 65535 < b.stream.size()) {
+                EXPECT_EQ(chunk.data.size(), 65535u) << c.what;
+            }
         }
         EXPECT_EQ(idats, (b.stream.size() + 65534) / 65535) << c.what;
         EXPECT_EQ(WritePngThreaded(c.picture, {}, 8), threaded) << c.what;

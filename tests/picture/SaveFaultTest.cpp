@@ -363,7 +363,9 @@ TEST(SaveUnderFaults, FileWithoutWriteRightsKeepsItsBytes) {
     std::vector<uLong> checksums;
     for (const std::string& name : names) {
         WriteBytes(name, WriteBmp(ColourPicture(8, 8)));
-        if (::geteuid() == 0 && name.ends_with("own.bmp")) ASSERT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
+        if (::geteuid() == 0 && name.ends_with("own.bmp")) {
+            ASSERT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
+        }
         ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
         checksums.push_back(ChecksumOf(name));
     }
