@@ -400,13 +400,24 @@ void ExpectOnlyHiddenTemporariesBeside(const std::string& folder, const std::str
 constexpr int kKillWidth = 4000;
 constexpr int kKillHeight = 3000;  // 36 MB of BMP: tens of milliseconds of writing
 
-TEST(SaveUnderFaults, KilledWhileWritingKeepsTheOldFile) {
+// A folder holding old.bmp, a small picture that a save is about to replace.
+struct TOldPicture {
     ScratchFolder scratch;
-    const std::string folder = scratch / "pictures";
-    fs::create_directory(folder);
-    const std::string old = folder + "/old.bmp";
-    WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
-    const uLong oldChecksum = ChecksumOf(old);
+    std::string folder = scratch / "pictures";
+    std::string old = folder + "/old.bmp";
+    uLong oldChecksum = 0;
+    TOldPicture() {
+        fs::create_directory(folder);
+        WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
+        oldChecksum = ChecksumOf(old);
+    }
+};
+
+TEST(SaveUnderFaults, KilledWhileWritingKeepsTheOldFile) {
+    const TOldPicture picture;
+    const std::string& folder = picture.folder;
+    const std::string& old = picture.old;
+    const uLong oldChecksum = picture.oldChecksum;
 
     // The helper stops after the first part of the new file is written and is killed there.
     THelper helper({}, old, kKillWidth, kKillHeight, kPausingHelperFlag);
@@ -424,12 +435,10 @@ TEST(SaveUnderFaults, KilledWhileWritingKeepsTheOldFile) {
 TEST(SaveUnderFaults, InterruptedWhileWritingANamedTemporaryLeavesNothingBehind) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        ScratchFolder scratch;
-        const std::string folder = scratch / "pictures";
-        fs::create_directory(folder);
-        const std::string old = folder + "/old.bmp";
-        WriteBytes(old, WriteBmp(ColourPicture(8, 8)));
-        const uLong oldChecksum = ChecksumOf(old);
+        const TOldPicture picture;
+        const std::string& folder = picture.folder;
+        const std::string& old = picture.old;
+        const uLong oldChecksum = picture.oldChecksum;
 
         THelper helper({}, old, kKillWidth, kKillHeight, kNamedPausingHelperFlag);
         ASSERT_TRUE(helper.Spawned());
