@@ -15,6 +15,9 @@ namespace {
 // pixels, coarse enough for text strokes to be a few pixels wide.
 constexpr int kWorkSide = 800;
 
+// Steps of one grey level in the light's median (255 * 128 fits 16 bits).
+constexpr double kMedianLevels = 128;
+
 cv::Mat Reduced(const cv::Mat& bgr) {
     const double scale = std::min(1.0, static_cast<double>(kWorkSide) / std::max(bgr.cols, bgr.rows));
     if (scale >= 1.0) return bgr.clone();
@@ -182,9 +185,13 @@ TPaperLight EstimatePaperLight(const cv::Mat& bgr) {
             v[x] = n[x] ? cv::Vec3f() : cv::Vec3f(c[x][0], c[x][1], c[x][2]);
         }
     }
-    result.light = FillFromKnown(weighted, weight);
     // Noise and the closing's square corners smoothed away; a median keeps shadow edges sharp.
-    cv::medianBlur(result.light, result.light, 5);
+    // It runs on 16-bit levels (1/128 of a grey level apart), where OpenCV's median is vectorised
+    // and several times faster than on floats.
+    cv::Mat levels;
+    FillFromKnown(weighted, weight).convertTo(levels, CV_16UC3, kMedianLevels);
+    cv::medianBlur(levels, levels, 5);
+    levels.convertTo(result.light, CV_32FC3, 1.0 / kMedianLevels);
     cv::max(result.light, 1.0, result.light);
     return result;
 }
