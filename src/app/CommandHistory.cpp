@@ -6,12 +6,14 @@
 namespace imgrectify {
 
 void TCommandHistory::Record(TWindowState before) {
+    ++revision_;
     undo_.push_back(std::move(before));
     redo_.clear();
     Trim();
 }
 
 TWindowState TCommandHistory::Undo(TWindowState current) {
+    ++revision_;
     TWindowState back = std::move(undo_.back());
     undo_.pop_back();
     redo_.push_back(std::move(current));
@@ -19,6 +21,7 @@ TWindowState TCommandHistory::Undo(TWindowState current) {
 }
 
 TWindowState TCommandHistory::Redo(TWindowState current) {
+    ++revision_;
     TWindowState forward = std::move(redo_.back());
     redo_.pop_back();
     undo_.push_back(std::move(current));
@@ -27,6 +30,7 @@ TWindowState TCommandHistory::Redo(TWindowState current) {
 }
 
 void TCommandHistory::Clear() {
+    ++revision_;
     undo_.clear();
     redo_.clear();
 }

@@ -34,6 +34,8 @@ public:
     void Clear();
 
     size_t Steps() const { return undo_.size(); }
+    // Changes with every step recorded, undone, redone or cleared.
+    size_t Revision() const { return revision_; }
     // Bytes of the distinct pictures held (shared pictures count once).
     size_t Bytes() const;
 
@@ -42,6 +44,7 @@ private:
 
     size_t maxSteps_;
     size_t maxBytes_;
+    size_t revision_ = 0;
     std::deque<TWindowState> undo_;  // newest at the back
     std::deque<TWindowState> redo_;  // next to redo at the back
 };

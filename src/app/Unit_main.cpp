@@ -549,7 +549,13 @@ void TForm_main::NudgeCorner(int corner, int dx, int dy) {
     TWindowState before = CurrentState();
     const TPoint at = outline_.State().Quad.Corner(corner);
     outline_.MoveCorner(img1->MutablePicture(), corner, at.X + dx, at.Y + dy);
-    if (!dragging) history_.Record(std::move(before));
+    if (dragging) return;
+    // Arrow presses on one corner are one step, however many: undo takes back the whole
+    // adjustment, and twenty presses do not push older steps out of the history.
+    const bool joins = corner == nudgedCorner_ && history_.Revision() == nudgeRevision_ && history_.CanUndo();
+    if (!joins) history_.Record(std::move(before));
+    nudgedCorner_ = corner;
+    nudgeRevision_ = history_.Revision();
 }
 
 void TForm_main::lbl1Click() { desktop_->OpenAddress(SiteAddress()); }

@@ -154,6 +154,10 @@ private:
     TCommandHistory history_;
     TPictureDocument document_;
     TWindowState pressState_;       // before the press that may start an outline step
+    // The corner the last nudge moved, and the history's revision right after it: a nudge of the
+    // same corner with nothing between joins that step.
+    int nudgedCorner_ = 0;
+    size_t nudgeRevision_ = 0;
     QString versionTitle_;          // the title without the file's name
     int detectedPictureId_ = 0;     // the picture the detection under way looks at
     // The last outline detection proposed, with the picture it was found on.

@@ -60,9 +60,17 @@ void CornerReachTest::arrowsNudgeTheSelectedCorner() {
     Key(w, Qt::Key_Up);
     expected.X1 = 0, expected.Y1 = 9;
     QVERIFY(w.Window().Outline().Quad == expected);
-    // Each nudge is a step of its own.
+    // The nudges of one corner are one step: undo takes back both of corner 1's, not corner 3's.
     QTest::keyClick(&w.Window(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Window().Outline().Quad.Y1, 10);
+    QVERIFY(w.Window().Outline().Quad == (TQuad{10, 10, 60, 10, 61, 60, 10, 50}));
+    // However many: twenty-five presses are one step, and the steps before them stay.
+    Key(w, Qt::Key_2);
+    for (int i = 0; i < 25; ++i) Key(w, Qt::Key_Right);
+    QCOMPARE(w.Window().Outline().Quad.X2, 85);
+    QTest::keyClick(&w.Window(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w.Window().Outline().Quad == (TQuad{10, 10, 60, 10, 61, 60, 10, 50}));
+    QTest::keyClick(&w.Window(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w.Window().Outline().Quad == (TQuad{10, 10, 60, 10, 60, 50, 10, 50}));
 
     // Escape deselects: arrows then leave the outline alone.
     Key(w, Qt::Key_Escape);
