@@ -38,9 +38,7 @@ int RunDetect(const TCliCommand& command) {
         progress.Advance();
     };
     // Reading never conflicts, so every file has a lane of its own.
-    std::vector<size_t> lanes(files.size());
-    for (size_t i = 0; i < lanes.size(); ++i) lanes[i] = i;
-    RunInOrder(lanes, HardwareThreads(), work, report);
+    RunInOrder(SeparateLanes(files.size()), HardwareThreads(), work, report);
     return failures == 0 ? kExitSuccess : kExitFailure;
 }
 

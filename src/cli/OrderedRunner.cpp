@@ -57,6 +57,12 @@ private:
 
 unsigned HardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+std::vector<size_t> SeparateLanes(size_t jobs) {
+    std::vector<size_t> lanes(jobs);
+    for (size_t i = 0; i < jobs; ++i) lanes[i] = i;
+    return lanes;
+}
+
 unsigned RunnerThreads(const std::vector<size_t>& lanes, unsigned maxThreads) {
     const size_t laneCount = std::set<size_t>(lanes.begin(), lanes.end()).size();
     return static_cast<unsigned>(std::min<size_t>(std::max(1u, maxThreads), laneCount));

@@ -20,6 +20,9 @@ void RunInOrder(const std::vector<size_t>& lanes, unsigned maxThreads,
 // The number of threads worth starting here: the hardware's, at least 1.
 unsigned HardwareThreads();
 
+// Lanes for jobs that never touch one file: each job a lane of its own.
+std::vector<size_t> SeparateLanes(size_t jobs);
+
 // The threads RunInOrder starts for these lanes: one per lane, at most maxThreads.
 unsigned RunnerThreads(const std::vector<size_t>& lanes, unsigned maxThreads);
 

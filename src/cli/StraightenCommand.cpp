@@ -89,8 +89,7 @@ int RunStraightenBatch(const TCliCommand& command) {
     std::vector<std::vector<std::string>> leftOut(inputs.size());
 
     // No two jobs touch one file, so every job has a lane of its own.
-    std::vector<size_t> lanes(inputs.size());
-    for (size_t i = 0; i < lanes.size(); ++i) lanes[i] = i;
+    const std::vector<size_t> lanes = SeparateLanes(inputs.size());
     const unsigned jobThreads = RunnerThreads(lanes, HardwareThreads());
     const int engineThreads = EngineThreadsBeside(jobThreads);
 
@@ -122,8 +121,7 @@ int RunStraightenToPdf(const TCliCommand& command) {
     CheckDocumentTarget(inputs, document);
     const TPlannedTarget plan = PlanTarget(document, inputs);
 
-    std::vector<size_t> lanes(inputs.size());
-    for (size_t i = 0; i < lanes.size(); ++i) lanes[i] = i;
+    const std::vector<size_t> lanes = SeparateLanes(inputs.size());
     const unsigned jobThreads = RunnerThreads(lanes, HardwareThreads());
     const int engineThreads = EngineThreadsBeside(jobThreads);
 
