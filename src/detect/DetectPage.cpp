@@ -41,6 +41,13 @@ TWorkCopy Shrink(const cv::Mat& full) {
     return work;
 }
 
+// Corners found in a copy reduced by `scale`, in the picture it was reduced from.
+TQuad InPicture(const TQuad& corners, double scale) {
+    TQuad quad;
+    for (int i = 0; i < 4; ++i) quad[i] = FromScaledCopy(corners[i], scale);
+    return quad;
+}
+
 struct TScored {
     TCandidate candidate;
     TQuadScore score;
@@ -74,7 +81,7 @@ std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, bool reduced) {
     const std::optional<TScored> coarse = BestPage(ScoredCandidates(ScaledCopy(bgr, 0.5), true));
     if (!coarse) return scored;
     TCandidate candidate = coarse->candidate;
-    for (cv::Point2d& corner : candidate.corners) corner = FromScaledCopy(corner, 0.5);
+    candidate.corners = InPicture(candidate.corners, 0.5);
     scored.push_back({candidate, ScoreQuad(bgr, candidate)});
     return scored;
 }
@@ -111,12 +118,6 @@ TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score) {
     j.frameSides = score.frameSides;
     j.clearAllRound = score.isPage;
     return j;
-}
-
-TQuad InPicture(const TQuad& corners, double scale) {
-    TQuad quad;
-    for (int i = 0; i < 4; ++i) quad[i] = FromScaledCopy(corners[i], scale);
-    return quad;
 }
 
 }  // namespace
