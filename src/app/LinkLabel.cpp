@@ -1,6 +1,7 @@
 #include "app/LinkLabel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace imgrectify {
 
@@ -14,6 +15,19 @@ TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     adjustSize();
+}
+
+void TLinkLabel::paintEvent(QPaintEvent* event) {
+    if (width() >= sizeHint().width()) return QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+}
+
+void TLinkLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    setToolTip(width() < sizeHint().width() ? text() : QString());
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // A label that looks and acts like a link: blue, underlined, hand cursor, clicked on a left-button
-// release over it.
+// release over it. Made narrower than its text, it shows the text cut short with "…" and the
+// whole text as its tooltip.
 #include <QLabel>
 
 namespace imgrectify {
@@ -16,6 +17,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace imgrectify

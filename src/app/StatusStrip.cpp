@@ -8,9 +8,11 @@ namespace imgrectify {
 
 namespace {
 
-QLabel* Field(QWidget* parent, int minimumWidth) {
+// A field as wide as its longest usual text, so that it neither jumps as the text changes nor
+// takes room from the strip's controls.
+QLabel* Field(QWidget* parent, const QString& longest) {
     auto* label = new QLabel(parent);
-    label->setMinimumWidth(minimumWidth);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(longest) + 8);
     return label;
 }
 
@@ -22,7 +24,8 @@ QString ZoomPercent(double zoom) {
 }
 
 TStatusStrip::TStatusStrip(QWidget* parent)
-    : QStatusBar(parent), size_(Field(this, 120)), zoom_(Field(this, 60)), pointer_(Field(this, 110)),
+    : QStatusBar(parent), size_(Field(this, QStringLiteral("8888 × 8888"))), zoom_(Field(this, QStringLiteral("3200%"))),
+      pointer_(Field(this, QStringLiteral("8888, 8888"))),
       progress_(new QProgressBar(this)) {
     setSizeGripEnabled(true);
     addWidget(size_);

@@ -1,6 +1,5 @@
 #include "app/Unit_main.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <new>
 
 #include "app/AppSettings.h"
@@ -25,6 +25,7 @@
 #include "app/ImageControl.h"
 #include "app/LinkLabel.h"
 #include "app/Links.h"
+#include "app/NoticeRow.h"
 #include "app/PageDetection.h"
 #include "app/PanTool.h"
 #include "app/PictureView.h"
@@ -119,6 +120,9 @@ void TForm_main::CreateComponents() {
     scrlbx1->viewport()->setBackgroundRole(QPalette::Highlight);
     scrlbx1->viewport()->setAutoFillBackground(true);
     inner->addWidget(scrlbx1);
+    // What the last 矫正 found sits on its own row above the strip, so the strip keeps its width.
+    notice_ = new TNoticeRow(client);
+    layout->addWidget(notice_);
     img1 = new TImageControl;
     scrlbx1->setWidget(img1);
     view_ = new TPictureView(*scrlbx1, *img1);
@@ -135,6 +139,7 @@ void TForm_main::CreateComponents() {
     strip_->AddControl(choices_);
     enhance_ = new TEnhanceChoice(strip_);
     strip_->AddControl(enhance_);
+    connect(choices_, &TStraightenChoices::EstimateChanged, this, [this] { UpdateNotice(); });
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
@@ -156,8 +161,10 @@ void TForm_main::CreateComponents() {
     CreateCommandKeys();
     CreateCommandMenus();
     setAcceptDrops(true);
-    // The three buttons and the first link stay whole; the picture area keeps some room.
-    setMinimumSize(lbl1->geometry().right() + 9, 74 + 120 + strip_->sizeHint().height());
+    // The window may be narrower than the links, which then give way, cut short (FitLinks); it
+    // first opens wide enough for them as it always did. The picture area keeps some room.
+    resize(std::max(width(), lbl1->geometry().right() + 9), height());
+    setMinimumSize(kMinimumWidth, 74 + 120 + strip_->sizeHint().height());
 
     setTabOrder(BitBtn1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn2);
@@ -252,23 +259,26 @@ void TForm_main::CreateDetectionControls() {
     detect->setToolTip(tr("找出照片中的页面轮廓 (Ctrl+D)"));
     detect->setFocusPolicy(Qt::NoFocus);
     detectButton_ = detect;
-    auto* afterOpen = new QCheckBox(tr("打开后自动检测"), strip_);
-    afterOpen->setFocusPolicy(Qt::NoFocus);
+    // The two choices live under the button's arrow, so that the strip fits a narrow window.
+    auto* menu = new QMenu(detect);
+    menu->setToolTipsVisible(true);
+    QAction* afterOpen = menu->addAction(tr("打开后自动检测"));
+    afterOpen->setCheckable(true);
     afterOpen->setChecked(TSettings().DetectAfterOpen());
     detectAfterOpen_ = afterOpen;
-    auto* snapping = new QCheckBox(tr("吸附到页角"), strip_);
+    QAction* snapping = menu->addAction(tr("吸附到页角"));
     snapping->setToolTip(tr("拖动或按住 Shift 微调的角点落到附近的页角上（按住 Alt 暂不吸附）"));
-    snapping->setFocusPolicy(Qt::NoFocus);
+    snapping->setCheckable(true);
     snapping->setChecked(TSettings().Snapping());
     snapping_ = snapping;
+    detect->setMenu(menu);
+    detect->setPopupMode(QToolButton::MenuButtonPopup);
     strip_->AddControl(detect);
-    strip_->AddControl(afterOpen);
-    strip_->AddControl(snapping);
     connect(detect, &QToolButton::clicked, this, [this] { Guarded([this] { DetectOutline(); }); });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     connect(shortcut, &QShortcut::activated, this, [this] { Guarded([this] { DetectOutline(); }); });
-    connect(afterOpen, &QCheckBox::toggled, this, [](bool on) { TSettings().SetDetectAfterOpen(on); });
-    connect(snapping, &QCheckBox::toggled, this, [](bool on) { TSettings().SetSnapping(on); });
+    connect(afterOpen, &QAction::toggled, this, [](bool on) { TSettings().SetDetectAfterOpen(on); });
+    connect(snapping, &QAction::toggled, this, [](bool on) { TSettings().SetSnapping(on); });
     connect(detection_, &TPageDetection::Found, this, [this](const TPageOutline& outline) {
         strip_->HideProgress();
         Guarded([this, outline] { ApplyDetectedOutline(outline); });
@@ -352,6 +362,7 @@ void TForm_main::Guarded(const std::function<void()>& handler) {
         desktop_->ShowError(this, ErrorBoxCaption(programPath_), ErrorBoxMessage(std::current_exception()));
     }
     RepaintOutline();
+    UpdateNotice();
 }
 
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
@@ -361,6 +372,7 @@ void TForm_main::ShowDocumentPicture(bool newFile) {
     view_->PictureChanged(newFile);
     ShowPictureInfo();
     UpdateTitle();
+    choices_->ShowSizing(document_.State().sizing);
 }
 
 void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata, std::string path) {
@@ -411,9 +423,9 @@ void TForm_main::BitBtn2Click() {
     TStraightened result;
     RunCommand([&] { result = document.Straighten(corners, TCornerOrder::Sort); });
     history_.Record(std::move(before));
-    document_.ReplacePicture(std::move(result.picture));
+    document_.ReplacePicture(std::move(result.picture), result.sizing);
     ShowDocumentPicture(false);
-    choices_->ShowSizing(result.sizing);
+    if (result.trueRatio) ShowProportionHint(*result.trueRatio);
 }
 
 std::array<TPointF, 4> TForm_main::CornersToCorrect(const TQuad& quad, TResampleFilter filter) const {
@@ -437,7 +449,6 @@ void TForm_main::TurnPicture(int quarterTurns) {
     history_.Record(std::move(before));
     document_ = std::move(turned);
     ShowDocumentPicture(false);
-    choices_->ShowSizing({});
 }
 
 TWindowState TForm_main::CurrentState() const { return {document_.State(), outline_.State()}; }
@@ -452,6 +463,7 @@ void TForm_main::RestoreState(TWindowState state) {
     if (!samePicture) view_->PictureChanged(false);
     ShowPictureInfo();
     UpdateTitle();
+    choices_->ShowSizing(document_.State().sizing);
 }
 
 void TForm_main::Undo() {
@@ -496,6 +508,20 @@ bool TForm_main::MayReplaceResult() {
 void TForm_main::closeEvent(QCloseEvent* event) {
     if (MayClose()) event->accept();
     else event->ignore();
+}
+
+void TForm_main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitLinks();
+}
+
+void TForm_main::FitLinks() {
+    for (QLabel* link : {lbl1, lbl2}) {
+        // The top panel spans the window, whose width is known before the panel is laid out; a
+        // whole link ends 9 pixels before the window's right edge, as when the window was sized to it.
+        const int room = std::max(0, width() - link->x() - 8);
+        link->resize(std::min(link->sizeHint().width(), room), link->sizeHint().height());
+    }
 }
 
 void TForm_main::dragEnterEvent(QDragEnterEvent* event) {

@@ -27,6 +27,7 @@ namespace imgrectify {
 class TDesktop;
 class TEnhanceChoice;
 class TImageControl;
+class TNoticeRow;
 class TPageDetection;
 class TPictureView;
 class TStatusStrip;
@@ -94,8 +95,15 @@ public:
     void DetectOutline();
     const TPageDetection& Detection() const { return *detection_; }
     QAbstractButton& DetectButton() { return *detectButton_; }
-    QAbstractButton& DetectAfterOpenBox() { return *detectAfterOpen_; }
-    QAbstractButton& SnappingBox() { return *snapping_; }
+    // The choices in the detection button's menu, ticked or not.
+    QAction& DetectAfterOpenBox() { return *detectAfterOpen_; }
+    QAction& SnappingBox() { return *snapping_; }
+    // The row above the strip: the estimated ratio of the picture shown, or the hint that the
+    // last 矫正 by the edges squashed it, with its fix.
+    TNoticeRow& Notice() { return *notice_; }
+
+    // The narrowest the window gets; the links give way, cut short, below their own width.
+    static constexpr int kMinimumWidth = 800;
 
 private:
     void FormCreate();
@@ -123,8 +131,19 @@ private:
     // 不保存 / 取消): true when it may be replaced (saved, or the user gives it up).
     bool MayReplaceResult();
 
+    // After a 矫正 by the edges whose region the camera estimate sees otherwise: the notice says
+    // so, with a fix that makes that 矫正 again with 真实比例 as the same one undo step and keeps
+    // 真实比例 as the choice. Any step since makes the hint stale: the notice then shows the
+    // estimate alone (UpdateNotice).
+    void ShowProportionHint(double trueRatio);
+    void FixProportions();
+    void UpdateNotice();
+    // The links keep their place and give way, cut short, to a window narrower than them.
+    void FitLinks();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -176,8 +195,12 @@ private:
     TOutlineTool* outlineTool_ = nullptr;  // owned by img1
     TPageDetection* detection_ = nullptr;
     QAbstractButton* detectButton_ = nullptr;
-    QAbstractButton* detectAfterOpen_ = nullptr;
-    QAbstractButton* snapping_ = nullptr;
+    QAction* detectAfterOpen_ = nullptr;
+    QAction* snapping_ = nullptr;
+    TNoticeRow* notice_ = nullptr;
+    // The history's revision right after the 矫正 the shown hint is about, while it holds.
+    std::optional<size_t> hintRevision_;
+    double hintRatio_ = 0;
     TStraightenChoices* choices_ = nullptr;
     TEnhanceChoice* enhance_ = nullptr;
     QAction* addToPdf_ = nullptr;

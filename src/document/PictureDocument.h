@@ -18,14 +18,20 @@ struct TDocumentState {
     int pictureId = 0;           // which picture this is; each new picture has a new one
     int openedPictureId = 0;     // the picture as its file gave it
     int savedPictureId = 0;      // the picture the file at path holds
+    // How the straightening that made the picture sized it (its estimate of the proportions);
+    // nothing for a picture as opened or turned since.
+    TSizingResult sizing;
 };
 
 class TPictureDocument {
 public:
     // A picture read from path replaces everything; nothing is modified.
     void Open(TPictureFile file, std::string path);
-    // A picture made from the shown one (a result, a turn) replaces it; name and metadata stay.
+    // A picture made from the shown one (a clean-up) replaces it; name, metadata and the sizing
+    // that made the shown one stay.
     void ReplacePicture(TBitmap picture);
+    // A straightened picture replaces the shown one, with how it was sized.
+    void ReplacePicture(TBitmap picture, const TSizingResult& sizing);
     // The picture at pictureId has been written to path.
     void Saved(int pictureId, std::string path);
 

@@ -1,5 +1,7 @@
 #include "document/StraightenStep.h"
 
+#include "document/ProportionCheck.h"
+#include "engine/SortCorners.h"
 #include "picture/Upright.h"
 
 namespace imgrectify {
@@ -15,8 +17,11 @@ TStraightened StraightenStep(const TBitmap& source, const TPictureMetadata& meta
                              const TStraightening& choices, int threadCount) {
     TStraightened result;
     result.picture.SetPixelFormat(TPixelFormat::pf24bit);
-    result.sizing = StraightenRegion(source, corners, result.picture, order,
-                                     OptionsForPicture(choices.options, metadata, photoAsTaken), threadCount);
+    const TStraightenOptions options = OptionsForPicture(choices.options, metadata, photoAsTaken);
+    result.sizing = StraightenRegion(source, corners, result.picture, order, options, threadCount);
+    std::array<TPointF, 4> sorted = corners;
+    if (order == TCornerOrder::Sort) SortCorners(sorted);
+    result.trueRatio = TrueRatioIfOff(sorted, source.Width(), source.Height(), options, result.sizing);
     result.picture = TurnedClockwise(Enhance(result.picture, choices.enhancement), choices.quarterTurns);
     return result;
 }

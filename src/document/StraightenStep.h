@@ -3,6 +3,7 @@
 // choices, the lens of the photo where the size estimate needs it, the clean-up of the result
 // and its turn.
 #include <array>
+#include <optional>
 
 #include "engine/StraightenRegion.h"
 #include "enhance/Enhancement.h"
@@ -20,6 +21,9 @@ struct TStraightening {
 struct TStraightened {
     TBitmap picture;  // pf24bit, or what the enhancement gives (Enhance)
     TSizingResult sizing;
+    // Sized by the edges while the camera's estimate of the region's width:height differs from
+    // the result's (TrueRatioIfOff): that estimate, the page being likely squashed.
+    std::optional<double> trueRatio;
 };
 
 // The options for straightening a picture that came with metadata. The camera estimate of the

@@ -38,7 +38,7 @@ private slots:
     void outlineAtActualSizeIsThePicturesOwnLine();
     void droppedFileOpens();
     void enterPressesTheFocusedButton();
-    void minimumSizeKeepsButtonsAndFirstLinkWhole();
+    void minimumSizeKeepsButtonsWholeAndLinksInside();
 };
 
 void CornerReachTest::arrowsNudgeTheSelectedCorner() {
@@ -217,16 +217,22 @@ void CornerReachTest::enterPressesTheFocusedButton() {
     QVERIFY(w.Desktop().openAnswers.empty());
 }
 
-void CornerReachTest::minimumSizeKeepsButtonsAndFirstLinkWhole() {
+// The window opens with the links whole, as it always did; narrower, down to its minimum, they
+// give way, cut short, and stay inside while the buttons stay whole.
+void CornerReachTest::minimumSizeKeepsButtonsWholeAndLinksInside() {
     TWindowUnderTest w;
-    w.Window().resize(100, 100);
-    QTRY_VERIFY(w.Window().width() >= w.Window().minimumWidth());
-    const QSize minimum = w.Window().minimumSize();
     QWidget* link = nullptr;
     for (QLabel* label : w.Window().findChildren<QLabel*>()) {
         if (label->cursor().shape() == Qt::PointingHandCursor && label->y() == 9) link = label;
     }
     QVERIFY(link != nullptr);
+    QCOMPARE(link->width(), link->sizeHint().width());
+    QVERIFY(w.Window().width() > link->mapTo(&w.Window(), QPoint(link->width(), 0)).x());
+    w.Window().resize(100, 100);
+    QTRY_VERIFY(w.Window().width() >= w.Window().minimumWidth());
+    const QSize minimum = w.Window().minimumSize();
+    QVERIFY(minimum.width() <= 800);
+    QTRY_COMPARE(w.Window().width(), minimum.width());
     QVERIFY(minimum.width() > link->mapTo(&w.Window(), QPoint(link->width(), 0)).x());
     QVERIFY(minimum.width() > w.Button("保存")->mapTo(&w.Window(), QPoint(94, 0)).x());
     QVERIFY(minimum.height() > 74 + w.Window().statusBar()->height());

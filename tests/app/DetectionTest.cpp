@@ -123,7 +123,7 @@ void DetectionTest::detectAfterOpenIsOffOnAFirstRunAndRemembered() {
         QVERIFY(!first.Window().Detection().Running());
         QVERIFY(!first.Window().Outline().QuadShown);
         QVERIFY(!TSettings().DetectAfterOpen());
-        first.Window().DetectAfterOpenBox().click();
+        first.Window().DetectAfterOpenBox().trigger();
     }
     TWindowUnderTest second(IMGRECTIFY_PROGRAM, true);
     QVERIFY(second.Window().DetectAfterOpenBox().isChecked());
@@ -150,7 +150,7 @@ void DetectionTest::snappingPullsADraggedCornerOntoThePageCorner() {
     for (const TCase& c : cases) {
         TWindowUnderTest w;
         ShowWholePhoto(w, scene.picture);
-        if (c.snapping) w.Window().SnappingBox().click();
+        if (c.snapping) w.Window().SnappingBox().trigger();
         OutlineWithFirstCornerAt(w, off, c.held);
         const TPoint corner = w.Window().Outline().Quad.Corner(1);
         QVERIFY2(std::abs(corner.X - c.expected.x()) <= 1 && std::abs(corner.Y - c.expected.y()) <= 1,
@@ -166,13 +166,13 @@ void DetectionTest::snappingPullsADraggedCornerOntoThePageCorner() {
     const TPageScene plainScene = MakePageScene(plain);
     TWindowUnderTest w;
     ShowWholePhoto(w, plainScene.picture);
-    w.Window().SnappingBox().click();
+    w.Window().SnappingBox().trigger();
     OutlineWithFirstCornerAt(w, QPoint(8, 8), Qt::NoModifier);
     QCOMPARE(w.Window().Outline().Quad.Corner(1), (TPoint{8, 8}));
 
     TWindowUnderTest u;
     ShowWholePhoto(u, plainScene.picture);
-    u.Window().SnappingBox().click();
+    u.Window().SnappingBox().trigger();
     const QPoint dropped = Near(plainScene.corners[0], 6, 5);
     OutlineWithFirstCornerAt(u, dropped, Qt::NoModifier);
     QVERIFY(Distance(u.Window().Outline().Quad.Corner(1), plainScene.corners[0]) <= 1.5);
@@ -185,7 +185,7 @@ void DetectionTest::shiftNudgeSnapsToo() {
     const TPageScene scene = Scene();
     TWindowUnderTest w;
     ShowWholePhoto(w, scene.picture);
-    w.Window().SnappingBox().click();
+    w.Window().SnappingBox().trigger();
     // Corner 1 dropped 14 pixels right of the page corner with Alt (no snap), then Shift+Left
     // moves it 10 to the left, 4 off, and it snaps.
     OutlineWithFirstCornerAt(w, Near(scene.corners[0], 14, 0), Qt::AltModifier);
@@ -204,7 +204,8 @@ void DetectionTest::correctWhileDetectingLeavesTheAnswerOut() {
     ShowWholePhoto(w, scene.picture);
     // The size selector's last entries ask for a ratio, then a size.
     QStringList answers{"1:1", "6000x6000"};
-    w.Window().StraightenChoices().ask = [&answers](const QString&, const QString&, const QString&) {
+    w.Window().StraightenChoices().ask = [&answers](const QString&, const QString&, const QString&,
+                                                   const TStraightenChoices::TCheck&) {
         return std::optional<QString>(answers.takeFirst());
     };
     QComboBox* sizes = w.Window().StraightenChoices().AspectBox();

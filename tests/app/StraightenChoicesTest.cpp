@@ -86,7 +86,8 @@ void StraightenChoicesTest::customRatioAndSizeAskAndCancelKeepsTheChoice() {
     TStraightenChoices& choices = w.Window().StraightenChoices();
     QStringList answers{"3:2", "not a size", "", "320x200"};
     QStringList asked;
-    choices.ask = [&](const QString& title, const QString&, const QString&) -> std::optional<QString> {
+    choices.ask = [&](const QString& title, const QString&, const QString&,
+                      const TStraightenChoices::TCheck&) -> std::optional<QString> {
         asked << title;
         const QString answer = answers.takeFirst();
         if (answer.isEmpty()) return std::nullopt;  // Cancel

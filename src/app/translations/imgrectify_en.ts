@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>到星禾软件工作室下载更多免费软件</source>
-        <translation>More free software from Xinghe Software Studio at </translation>
+        <translation>More free software from Xinghe Studio at </translation>
     </message>
     <message>
         <source>联系作者定制自己需要的软件QQ：</source>
@@ -267,6 +267,14 @@
         <source>向右旋转</source>
         <translation>Turn right</translation>
     </message>
+    <message>
+        <source>页面比例可能不对：真实比例约 %1:1</source>
+        <translation>The page's proportions may be off: its true ratio is about %1:1</translation>
+    </message>
+    <message>
+        <source>改用真实比例</source>
+        <translation>Use the true ratio</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::TStraightenChoices</name>
@@ -304,11 +312,11 @@
     </message>
     <message>
         <source>自定义比例 %1</source>
-        <translation>Custom ratio %1</translation>
+        <translation>Ratio %1</translation>
     </message>
     <message>
         <source>指定尺寸 %1</source>
-        <translation>Exact size %1</translation>
+        <translation>Size %1</translation>
     </message>
     <message>
         <source>精确</source>
@@ -332,7 +340,7 @@
     </message>
     <message>
         <source>真实比例</source>
-        <translation>True proportions</translation>
+        <translation>True ratio</translation>
     </message>
     <message>
         <source>纸张</source>
@@ -345,6 +353,30 @@
     <message>
         <source>指定尺寸...</source>
         <translation>Exact size...</translation>
+    </message>
+    <message>
+        <source>ISO A 系列</source>
+        <translation>ISO A</translation>
+    </message>
+    <message>
+        <source>美国信纸</source>
+        <translation>US Letter</translation>
+    </message>
+    <message>
+        <source>证件卡</source>
+        <translation>ID card</translation>
+    </message>
+    <message>
+        <source>正方形</source>
+        <translation>square</translation>
+    </message>
+    <message>
+        <source>“%1”不是比例：请输入用冒号隔开的两个正数，如 4:3 或 2.35:1</source>
+        <translation>“%1” is not a ratio: type two positive numbers with a colon between them, as 4:3 or 2.35:1</translation>
+    </message>
+    <message>
+        <source>“%1”不是尺寸：请输入用 x 隔开的两个正整数（像素），如 1200x800</source>
+        <translation>“%1” is not a size: type two positive whole numbers (pixels) with an x between them, as 1200x800</translation>
     </message>
 </context>
 </TS>
