@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QTranslator>
 
@@ -50,6 +52,15 @@ void Choose(QComboBox* box, int index) {
     while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
 }
 
+// The selector's field has room for the text it shows.
+bool ShowsWhole(QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    return field.width() >= box->fontMetrics().horizontalAdvance(box->currentText());
+}
+
 QString Describe(QWidget* control) {
     QString text;
     if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
@@ -86,6 +97,8 @@ QStringList Misfits(TForm_main& window, bool whole) {
             if (auto* label = qobject_cast<QLabel*>(control)) {
                 fits = fits && !label->text().contains(u'…') &&
                        label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+            } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+                fits = fits && ShowsWhole(box);
             } else {
                 fits = fits && control->width() >= control->sizeHint().width();
             }
@@ -225,7 +238,7 @@ void StatusStripFitTest::typedRatioOrSizeIsCheckedWhileTheDialogStaysOpen() {
     if (mode == TAspectMode::Fixed) QCOMPARE(choices.Options().sizing.ratio, 2.35);
     QCOMPARE(choices.AspectBox()->currentText(), shown);
     // Shown whole, not cut at the width the entries had when the strip first showed.
-    QTRY_VERIFY(choices.AspectBox()->width() >= choices.AspectBox()->sizeHint().width());
+    QTRY_VERIFY(ShowsWhole(choices.AspectBox()));
 }
 
 void StatusStripFitTest::paperNamesAreTranslated_data() {
