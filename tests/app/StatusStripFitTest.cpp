@@ -151,6 +151,13 @@ void StatusStripFitTest::everyControlFitsA1024x768Screen() {
     QTest::mouseClick(w.Button(language == TLanguage::English ? "Correct" : "矫正"), Qt::LeftButton);
     QVERIFY(window.Notice().FixButton().isVisible());
     QCoreApplication::processEvents();
+    if (language == TLanguage::English) {
+        // The hint and its button are translated, as is every other text shown.
+        for (QWidget* control : ShownControls(window)) {
+            const QString text = Describe(control) + control->toolTip();
+            QVERIFY2(std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; }), qPrintable(text));
+        }
+    }
     QStringList misfits = Misfits(window, true);
     QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
 
