@@ -53,7 +53,10 @@ TNoticeRow::TNoticeRow(QWidget* parent) : QFrame(parent), label_(new TElidedLabe
     Clear();
 }
 
+// The window asks after every handler (each pointer move among them): what is shown already
+// is left alone.
 void TNoticeRow::ShowText(const QString& text) {
+    if (text == Text() && !HintShown() && isHidden() == text.isEmpty()) return;
     if (text.isEmpty()) return Clear();
     label_->SetWholeText(text);
     fix_->hide();
@@ -62,10 +65,12 @@ void TNoticeRow::ShowText(const QString& text) {
 }
 
 void TNoticeRow::ShowHint(const QString& text, const QString& button, std::function<void()> fix) {
-    ShowText(text);
+    if (HintShown() && text == Text() && button == fix_->text()) return;
+    label_->SetWholeText(text);
     fix_->setText(button);
     fix_->show();
     action_ = std::move(fix);
+    show();
 }
 
 void TNoticeRow::Clear() {
