@@ -12,6 +12,9 @@ TCheckedTextDialog::TCheckedTextDialog(QWidget* parent, const QString& title, co
     : QDialog(parent), check_(std::move(check)), edit_(new QLineEdit(text, this)), problem_(new QLabel(this)) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
+    // The dialog grows to the message's lines when it shows.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 48);
     layout->addWidget(new QLabel(prompt, this));
     layout->addWidget(edit_);
     QPalette palette = problem_->palette();
@@ -39,6 +42,7 @@ void TCheckedTextDialog::done(int result) {
         if (!problem.isEmpty()) {
             problem_->setText(problem);
             problem_->show();
+            adjustSize();
             edit_->setFocus();
             edit_->selectAll();
             return;
