@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>页面比例可能不对：真实比例约 %1:1</source>
-        <translation>The page's proportions may be off: its true ratio is about %1:1</translation>
+        <translation>The page&apos;s proportions may be off: its true ratio is about %1:1</translation>
     </message>
     <message>
         <source>改用真实比例</source>
