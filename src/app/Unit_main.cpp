@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -28,6 +29,7 @@
 #include "app/PageDetection.h"
 #include "app/PanTool.h"
 #include "app/PictureView.h"
+#include "app/PreviewPane.h"
 #include "app/Settings.h"
 #include "app/SnapTool.h"
 #include "app/StatusStrip.h"
@@ -138,6 +140,9 @@ void TForm_main::CreateComponents() {
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
+        // At 100% the picture keeps its place at the area's top-left corner; at any other zoom
+        // (fitted, above all) a picture smaller than the area sits in its middle.
+        scrlbx1->setAlignment(zoom == 1.0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter);
         // A pointer resting on the picture now rests on another pixel (Ctrl+0, Ctrl+1, keys).
         if (!strip_->PointerText().isEmpty()) img1->RenamePointedPixel();
     });
@@ -155,6 +160,7 @@ void TForm_main::CreateComponents() {
     // The picture area comes after the buttons, whose order stays Open, Save, Correct.
     CreateCommandKeys();
     CreateCommandMenus();
+    CreatePreview();
     setAcceptDrops(true);
     // The three buttons and the first link stay whole; the picture area keeps some room.
     setMinimumSize(lbl1->geometry().right() + 9, 74 + 120 + strip_->sizeHint().height());
@@ -283,6 +289,39 @@ void TForm_main::CreateDetectionControls() {
                   kToolOrderSnap);
 }
 
+void TForm_main::CreatePreview() {
+    preview_ = new TPreviewPane(scrlbx1->viewport());
+    preview_->SetEnabled(TSettings().Preview());
+    QMenu* menu = BitBtn2->menu();
+    menu->addSeparator();
+    previewAction_ = menu->addAction(tr("显示预览"));
+    previewAction_->setToolTip(tr("在图片区的右下角显示矫正后的样子，随角点移动更新"));
+    previewAction_->setCheckable(true);
+    previewAction_->setChecked(preview_->Enabled());
+    connect(previewAction_, &QAction::toggled, this, [this](bool on) {
+        TSettings().SetPreview(on);
+        preview_->SetEnabled(on);
+        UpdatePreview();
+    });
+    // Queued: a choice's own handler (a dialog for a ratio) has settled the options by then.
+    for (QComboBox* box : {choices_->FilterBox(), choices_->AspectBox()}) {
+        connect(box, &QComboBox::activated, this, &TForm_main::UpdatePreview, Qt::QueuedConnection);
+        connect(box, &QComboBox::currentIndexChanged, this, &TForm_main::UpdatePreview, Qt::QueuedConnection);
+    }
+}
+
+void TForm_main::UpdatePreview() {
+    if (preview_ == nullptr || !preview_->Enabled()) return;
+    const TOutlineState& outline = outline_.State();
+    const TStraightenOptions options = choices_->Options();
+    std::optional<std::array<TPointF, 4>> corners;
+    if ((outline.QuadShown || outline.QuadDragging) && outline.Quad.X1 != -1) {
+        corners = CornersToCorrect(outline.Quad, options.filter);
+    }
+    preview_->Request(document_.Picture(), document_.PictureId(), corners,
+                      OptionsForPicture(options, document_.State().metadata, document_.PhotoAsTaken()));
+}
+
 void TForm_main::DetectOutline() {
     if (document_.Picture().Empty()) return;
     strip_->ShowProgress(-1);
@@ -352,6 +391,7 @@ void TForm_main::Guarded(const std::function<void()>& handler) {
         desktop_->ShowError(this, ErrorBoxCaption(programPath_), ErrorBoxMessage(std::current_exception()));
     }
     RepaintOutline();
+    UpdatePreview();
 }
 
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
@@ -361,13 +401,18 @@ void TForm_main::ShowDocumentPicture(bool newFile) {
     view_->PictureChanged(newFile);
     ShowPictureInfo();
     UpdateTitle();
+    UpdatePreview();
 }
 
 void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata, std::string path) {
     StopDetection();
+    TWindowState before = CurrentState();
     document_.Open({std::move(picture), std::move(metadata)}, std::move(path));
     outline_.ResetForOpen();
-    history_.Clear();
+    // Open is a step like any other: undo brings the picture before it back, as far as the
+    // history's steps and bytes reach. Before the first picture there is nothing to go back to.
+    if (before.document.picture.Empty()) history_.Clear();
+    else history_.Record(std::move(before));
     ShowDocumentPicture(true);
 }
 
@@ -452,6 +497,7 @@ void TForm_main::RestoreState(TWindowState state) {
     if (!samePicture) view_->PictureChanged(false);
     ShowPictureInfo();
     UpdateTitle();
+    UpdatePreview();
 }
 
 void TForm_main::Undo() {

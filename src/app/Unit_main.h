@@ -29,6 +29,7 @@ class TEnhanceChoice;
 class TImageControl;
 class TPageDetection;
 class TPictureView;
+class TPreviewPane;
 class TStatusStrip;
 class TStraightenChoices;
 
@@ -97,6 +98,11 @@ public:
     QAbstractButton& DetectAfterOpenBox() { return *detectAfterOpen_; }
     QAbstractButton& SnappingBox() { return *snapping_; }
 
+    // The preview of the straightened outline in the picture area's corner, and its switch (in
+    // 矫正's menu; remembered, off on a first run).
+    TPreviewPane& Preview() { return *preview_; }
+    QAction& PreviewAction() { return *previewAction_; }
+
 private:
     void FormCreate();
     void CreateComponents();
@@ -138,6 +144,9 @@ private:
     void NudgeCorner(int corner, int dx, int dy) override;
 
     void CreateDetectionControls();
+    void CreatePreview();
+    // Asks the preview for the outline as it is now (it ignores a request it already has).
+    void UpdatePreview();
     void ApplyDetectedOutline(const TPageOutline& outline);
     // The corners 矫正 takes: the outline's, or for an outline detection proposed, where the
     // detected corners say for the chosen filter.
@@ -181,6 +190,8 @@ private:
     TStraightenChoices* choices_ = nullptr;
     TEnhanceChoice* enhance_ = nullptr;
     QAction* addToPdf_ = nullptr;
+    TPreviewPane* preview_ = nullptr;
+    QAction* previewAction_ = nullptr;
 };
 
 }  // namespace imgrectify
