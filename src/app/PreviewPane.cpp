@@ -95,14 +95,15 @@ void TPreviewPane::Request(const TBitmap& picture, int pictureId, const std::opt
     std::array<TPointF, 4> sorted = *corners;
     SortCorners(sorted);
     waiting_ = TJob{source_, pictureId, sorted, options};
-    if (!watcher_.isRunning()) StartNext();
+    StartNext();
 }
 
 void TPreviewPane::StartNext() {
-    if (!waiting_) return;
+    if (!waiting_ || running_) return;
     TJob job = std::move(*waiting_);
     waiting_.reset();
     runningPictureId_ = job.pictureId;
+    running_ = true;
     watcher_.setFuture(QtConcurrent::run([job = std::move(job)] {
         TSource& source = *job.source;
         const int reduction = PreviewReduction(job.corners);
@@ -112,6 +113,7 @@ void TPreviewPane::StartNext() {
 }
 
 void TPreviewPane::Finished() {
+    running_ = false;
     // While a corner moves each answer is one request behind, and still shown: the newest follows.
     // An answer for another picture, or for an outline gone meanwhile, is not.
     if (enabled_ && asked_ && asked_->corners && asked_->pictureId == runningPictureId_) {
@@ -130,7 +132,7 @@ void TPreviewPane::Finished() {
 }
 
 void TPreviewPane::WaitForIdle() {
-    while (watcher_.isRunning() || waiting_) {
+    while (running_ || waiting_) {
         watcher_.waitForFinished();
         QCoreApplication::sendPostedEvents(&watcher_);
         QCoreApplication::processEvents();

@@ -67,6 +67,7 @@ private:
     std::shared_ptr<TSource> source_;
     std::optional<TJob> waiting_;
     int runningPictureId_ = 0;
+    bool running_ = false;  // a job started whose answer has not been taken yet
     QFutureWatcher<TBitmap> watcher_;
     TBitmap preview_;
 };
