@@ -13,8 +13,10 @@
 #include <QKeySequence>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 #include <new>
 
 #include "app/AppSettings.h"
@@ -44,6 +46,9 @@
 namespace imgrectify {
 
 namespace {
+
+// How long a note in the status strip stays.
+constexpr int kNoticeMillis = 5000;
 
 QToolButton* CommandButton(QWidget* parent, const QString& caption, const QPixmap& glyph, int left) {
     auto* button = new QToolButton(parent);
@@ -275,14 +280,21 @@ void TForm_main::CreateDetectionControls() {
     connect(shortcut, &QShortcut::activated, this, [this] { Guarded([this] { DetectOutline(); }); });
     connect(afterOpen, &QCheckBox::toggled, this, [](bool on) { TSettings().SetDetectAfterOpen(on); });
     connect(snapping, &QCheckBox::toggled, this, [](bool on) { TSettings().SetSnapping(on); });
+    // A long search can be given up: its answer is then dropped, and the picture stays as it is.
+    detectionOffer_ = new QTimer(this);
+    detectionOffer_->setSingleShot(true);
+    detectionOffer_->setTimerType(Qt::PreciseTimer);
+    connect(detectionOffer_, &QTimer::timeout, this, [this] {
+        if (detection_->Running()) strip_->OfferCancel([this] { StopDetection(); });
+    });
     connect(detection_, &TPageDetection::Found, this, [this](const TPageOutline& outline) {
-        strip_->HideProgress();
+        DetectionEnded();
         Guarded([this, outline] { ApplyDetectedOutline(outline); });
     });
     connect(detection_, &TPageDetection::NotFound, this, [this] {
-        strip_->HideProgress();
+        DetectionEnded();
         if (detectedPictureId_ != document_.PictureId()) return;
-        strip_->showMessage(tr("未找到页面"), 5000);
+        strip_->showMessage(tr("未找到页面"), kNoticeMillis);
     });
     img1->AddTool(std::make_unique<TSnapTool>(*this, *img1, [snapping] { return snapping->isChecked(); },
                                               [this] { return outlineTool_->Selected(); }),
@@ -327,16 +339,28 @@ void TForm_main::DetectOutline() {
     strip_->ShowProgress(-1);
     detectedPictureId_ = document_.PictureId();
     detection_->Start(document_.Picture());
+    detectionOffer_->start(kCancelOfferMillis);
 }
 
 void TForm_main::StopDetection() {
     detection_->Cancel();
+    DetectionEnded();
+}
+
+void TForm_main::DetectionEnded() {
+    detectionOffer_->stop();
+    strip_->WithdrawCancel();
     strip_->HideProgress();
 }
 
 void TForm_main::RunCommand(const std::function<void()>& work) {
     StopDetection();
     RunInBackground(*strip_, work);
+}
+
+void TForm_main::RunCancellableCommand(std::function<void(TCommitGate&)> work) {
+    StopDetection();
+    RunCancellable(*strip_, std::move(work));
 }
 
 void TForm_main::ApplyDetectedOutline(const TPageOutline& outline) {
@@ -387,6 +411,9 @@ QString TForm_main::DocumentFolder() const {
 void TForm_main::Guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const TWorkCancelled&) {
+        // Given up by the user: nothing to report but that.
+        strip_->showMessage(tr("已取消"), kNoticeMillis);
     } catch (const std::exception&) {
         desktop_->ShowError(this, ErrorBoxCaption(programPath_), ErrorBoxMessage(std::current_exception()));
     }
@@ -451,14 +478,23 @@ void TForm_main::BitBtn2Click() {
     choices.enhancement = enhance_->Mode();
     const std::array<TPointF, 4> corners = CornersToCorrect(quad, choices.options.filter);
     document_.SetChoices(choices);
-    // The work reads its own copy of the document: the window may repaint meanwhile.
-    const TPictureDocument document = document_;
-    TStraightened result;
-    RunCommand([&] { result = document.Straighten(corners, TCornerOrder::Sort); });
+    // The work reads its own copy of the document: the window may repaint meanwhile, and a
+    // straightening given up goes on with it unseen.
+    auto result = std::make_shared<TStraightened>();
+    try {
+        RunCancellableCommand([document = document_, corners, result](TCommitGate& gate) {
+            TStraightened made = document.Straighten(corners, TCornerOrder::Sort);
+            if (gate.Commit()) *result = std::move(made);
+        });
+    } catch (const TWorkCancelled&) {
+        // Everything as before the press, the outline too.
+        RestoreState(std::move(before));
+        throw;
+    }
     history_.Record(std::move(before));
-    document_.ReplacePicture(std::move(result.picture));
+    document_.ReplacePicture(std::move(result->picture));
     ShowDocumentPicture(false);
-    choices_->ShowSizing(result.sizing);
+    choices_->ShowSizing(result->sizing);
 }
 
 std::array<TPointF, 4> TForm_main::CornersToCorrect(const TQuad& quad, TResampleFilter filter) const {
@@ -518,10 +554,16 @@ void TForm_main::BitBtn3Click() {
     const TBitmap picture = document_.Picture();
     const int savedId = document_.PictureId();
     const TPictureMetadata metadata = document_.MetadataToSave();
-    std::string written;
-    // A big PNG is deflated on every core.
-    RunCommand([&] { written = SavePictureToFile(picture, *name, metadata, 0); });
-    document_.Saved(savedId, QFileInfo(QString::fromStdString(written)).absoluteFilePath().toStdString());
+    auto written = std::make_shared<std::string>();
+    // A big PNG is deflated on every core. The file is written only once the encoding is done
+    // and the save was not given up meanwhile, so a cancelled save leaves no file behind.
+    RunCancellableCommand([picture, name = *name, metadata, written](TCommitGate& gate) {
+        const TEncodedPicture encoded = EncodePictureFile(picture, name, metadata, 0);
+        if (!gate.Commit()) return;
+        ReplaceFileAtomically(encoded.fileName, encoded.bytes);
+        *written = encoded.fileName;
+    });
+    document_.Saved(savedId, QFileInfo(QString::fromStdString(*written)).absoluteFilePath().toStdString());
     UpdateTitle();
 }
 

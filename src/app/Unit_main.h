@@ -20,10 +20,12 @@ class QAbstractButton;
 class QAction;
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace imgrectify {
 
+class TCommitGate;
 class TDesktop;
 class TEnhanceChoice;
 class TImageControl;
@@ -156,6 +158,10 @@ private:
     // Open, 矫正 and Save: the work off the user-interface thread, with no detection answer
     // landing in the meantime (the nested event loop would deliver it).
     void RunCommand(const std::function<void()>& work);
+    // 矫正 and Save: the same, with 取消 offered once the work takes a while (RunCancellable).
+    void RunCancellableCommand(std::function<void(TCommitGate&)> work);
+    // The search for the page ended, or was given up: its progress and 取消 go.
+    void DetectionEnded();
 
     QString programPath_;
     std::unique_ptr<TDesktop> desktop_;
@@ -184,6 +190,7 @@ private:
     TStatusStrip* strip_ = nullptr;
     TOutlineTool* outlineTool_ = nullptr;  // owned by img1
     TPageDetection* detection_ = nullptr;
+    QTimer* detectionOffer_ = nullptr;  // offers 取消 when the search takes a while
     QAbstractButton* detectButton_ = nullptr;
     QAbstractButton* detectAfterOpen_ = nullptr;
     QAbstractButton* snapping_ = nullptr;
