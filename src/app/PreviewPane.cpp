@@ -19,13 +19,6 @@ namespace {
 // From the viewport's edges, in screen pixels.
 constexpr int kMargin = 8;
 
-TBitmap ToBitmap(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    TBitmap bitmap(rgb.width(), rgb.height(), TPixelFormat::pf32bit);
-    for (int y = 0; y < rgb.height(); ++y) std::copy_n(rgb.constScanLine(y), 4 * size_t(rgb.width()), bitmap.ScanLine(y));
-    return bitmap;
-}
-
 bool SameSizing(const TSizing& a, const TSizing& b) {
     return a.mode == b.mode && a.ratio == b.ratio && a.width == b.width && a.height == b.height &&
            a.focalLength35mm == b.focalLength35mm;
@@ -44,8 +37,7 @@ struct TPreviewPane::TSource {
         size_t k = 0;
         while ((1 << (k + 1)) <= reduction) ++k;
         while (halves.size() < k) {
-            const TBitmap& from = halves.empty() ? picture : halves.back();
-            halves.push_back(ToBitmap(HalfSize(PictureArea(from, QRect(0, 0, from.Width(), from.Height())))));
+            halves.push_back(HalfSize(halves.empty() ? picture : halves.back()));
         }
         return halves[k - 1];
     }
