@@ -131,10 +131,22 @@ void TPreviewPane::WaitForIdle() {
     }
 }
 
+void TPreviewPane::KeepClearOf(std::optional<QPoint> place) {
+    if (place == clearOf_) return;
+    clearOf_ = place;
+    if (isVisible()) Place();
+}
+
 void TPreviewPane::Place() {
     const QSize size(preview_.Width() + 2, preview_.Height() + 2);
     const QRect area = parentWidget()->rect();
-    setGeometry(QRect(QPoint(area.right() + 1 - kMargin - size.width(), area.bottom() + 1 - kMargin - size.height()), size));
+    const int top = area.bottom() + 1 - kMargin - size.height();
+    QRect at(QPoint(area.right() + 1 - kMargin - size.width(), top), size);
+    // The corner marks reach a few pixels around the corner itself.
+    if (clearOf_ && at.adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(*clearOf_)) {
+        at.moveTopLeft(QPoint(area.left() + kMargin, top));
+    }
+    setGeometry(at);
 }
 
 bool TPreviewPane::eventFilter(QObject* watched, QEvent* event) {

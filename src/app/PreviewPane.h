@@ -33,6 +33,10 @@ public:
     void Request(const TBitmap& picture, int pictureId, const std::optional<std::array<TPointF, 4>>& corners,
                  const TStraightenOptions& options);
 
+    // A place in the viewport the preview must not cover (the corner being moved): it then moves
+    // from the bottom-right corner to the bottom-left one. nullopt: none.
+    void KeepClearOf(std::optional<QPoint> place);
+
     // The preview made for the newest request, for tests; WaitForIdle lets the worker finish.
     const TBitmap& Preview() const { return preview_; }
     void WaitForIdle();
@@ -70,6 +74,7 @@ private:
     bool running_ = false;  // a job started whose answer has not been taken yet
     QFutureWatcher<TBitmap> watcher_;
     TBitmap preview_;
+    std::optional<QPoint> clearOf_;
 };
 
 }  // namespace imgrectify

@@ -330,6 +330,11 @@ void TForm_main::UpdatePreview() {
     if ((outline.QuadShown || outline.QuadDragging) && outline.Quad.X1 != -1) {
         corners = CornersToCorrect(outline.Quad, options.filter);
     }
+    // The corner being moved stays in sight.
+    const int moving = outline.QuadDragging ? 3 : outline.ActiveCorner;
+    std::optional<QPoint> held;
+    if (moving != 0) held = img1->mapTo(scrlbx1->viewport(), img1->Mapping().Anchor(outline.Quad.Corner(moving)).toPoint());
+    preview_->KeepClearOf(held);
     preview_->Request(document_.Picture(), document_.PictureId(), corners,
                       OptionsForPicture(options, document_.State().metadata, document_.PhotoAsTaken()));
 }

@@ -86,6 +86,7 @@ private slots:
     void smallRegionPreviewIsWhatCorrectGives_data();
     void smallRegionPreviewIsWhatCorrectGives();
     void previewFollowsACornerWhileItIsDragged();
+    void previewMakesWayForTheCornerBeingMoved();
     void bigPhotoPreviewIsTheStraighteningScaledDown();
 };
 
@@ -168,6 +169,27 @@ void PreviewTest::previewFollowsACornerWhileItIsDragged() {
     Play(*w, "P190,140 R190,140");
     QVERIFY(PreviewNow(*w).Empty());
     QVERIFY(!w->Window().Preview().isVisible());
+}
+
+// At the area's bottom-right corner unless the corner being moved is there: then bottom-left.
+void PreviewTest::previewMakesWayForTheCornerBeingMoved() {
+    const auto w = WindowWithPreview();
+    w->Window().InstallOpenedPicture(CoordinatePicture(1600, 1200));
+    Play(*w, "P100,20 M300,120 R300,120");
+    PreviewNow(*w);
+    TPreviewPane& pane = w->Window().Preview();
+    const QWidget* viewport = pane.parentWidget();
+    QCOMPARE(pane.geometry().right(), viewport->width() - 1 - 8);
+    QCOMPARE(pane.geometry().bottom(), viewport->height() - 1 - 8);
+    // At 100% from the top-left, viewport and picture coordinates are the same.
+    const QPoint under = pane.geometry().center();
+    Play(*w, QString("P300,120 M%1,%2").arg(under.x()).arg(under.y()));
+    PreviewNow(*w);
+    QCOMPARE(pane.geometry().left(), 8);
+    QCOMPARE(pane.geometry().bottom(), viewport->height() - 1 - 8);
+    Play(*w, QString("R%1,%2").arg(under.x()).arg(under.y()));
+    PreviewNow(*w);
+    QCOMPARE(pane.geometry().right(), viewport->width() - 1 - 8);
 }
 
 void PreviewTest::bigPhotoPreviewIsTheStraighteningScaledDown() {
