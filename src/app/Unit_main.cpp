@@ -285,7 +285,11 @@ void TForm_main::CreateDetectionControls() {
     detectionOffer_->setSingleShot(true);
     detectionOffer_->setTimerType(Qt::PreciseTimer);
     connect(detectionOffer_, &QTimer::timeout, this, [this] {
-        if (detection_->Running()) strip_->OfferCancel([this] { StopDetection(); });
+        if (!detection_->Running()) return;
+        strip_->OfferCancel([this] {
+            StopDetection();
+            strip_->showMessage(tr("已取消"), kNoticeMillis);
+        });
     });
     connect(detection_, &TPageDetection::Found, this, [this](const TPageOutline& outline) {
         DetectionEnded();

@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "app/BackgroundWork.h"
+#include "app/PageDetection.h"
 #include "app/StatusStrip.h"
 #include "picture/PictureFiles.h"
 
@@ -91,6 +92,7 @@ private slots:
     void cancelledSaveLeavesTheOldFileAndNothingElse();
     void cancelledCorrectLeavesThePicture_data();
     void cancelledCorrectLeavesThePicture();
+    void cancelledDetectionDropsItsAnswer();
 };
 
 void CancelTest::cancelledSaveLeavesTheOldFileAndNothingElse() {
@@ -157,6 +159,40 @@ void CancelTest::cancelledCorrectLeavesThePicture() {
     w.Click("矫正");
     QCOMPARE(w.Picture().Width(), 240);
     QVERIFY(w.Window().Modified());
+}
+
+// The search runs beside a window that takes input, so the test waits for 取消 itself.
+void CancelTest::cancelledDetectionDropsItsAnswer() {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    SetPageFinder([&](const TBitmap&) -> std::optional<TPageOutline> {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return open; });
+        return TPageOutline{{{{10, 10}, {200, 12}, {190, 150}, {12, 140}}}, 0.9};
+    });
+    TWindowUnderTest w;
+    w.Window().InstallOpenedPicture(CoordinatePicture(300, 200));
+    QElapsedTimer since;
+    since.start();
+    QTest::mouseClick(&w.Window().DetectButton(), Qt::LeftButton);
+    QAbstractButton& cancel = w.Window().StatusStrip().CancelButton();
+    QTRY_VERIFY_WITH_TIMEOUT(cancel.isVisible(), 5000);
+    QVERIFY2(since.elapsed() >= kCancelOfferMillis, QByteArray::number(since.elapsed()));
+    QVERIFY(w.Window().StatusStrip().ProgressShown());
+    QTest::mouseClick(&cancel, Qt::LeftButton);
+    QVERIFY(!cancel.isVisible());
+    QVERIFY(!w.Window().StatusStrip().ProgressShown());
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    released.notify_all();
+    QTRY_VERIFY(!w.Window().Detection().Running());
+    QCoreApplication::processEvents();
+    QVERIFY(!w.Window().Outline().QuadShown);  // the answer came, and was dropped
+    QVERIFY(!w.Window().History().CanUndo());
+    SetPageFinder({});
 }
 
 QTEST_MAIN(CancelTest)
