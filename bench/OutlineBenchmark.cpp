@@ -8,27 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/Desktop.h"
+#include "SilentDesktop.h"
 #include "app/ImageControl.h"
 #include "app/Unit_main.h"
 #include "picture/Bitmap.h"
 
 namespace imgrectify::bench {
 namespace {
-
-class TSilentDesktop : public TDesktop {
-public:
-    std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>&, const QString&) override {
-        return {};
-    }
-    std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>&, const QString&) override {
-        return {};
-    }
-    std::optional<std::string> PdfDocumentName(QWidget*, const QString&) override { return {}; }
-    void ShowError(QWidget*, const QString&, const QString&) override {}
-    void OpenAddress(const std::string&) override {}
-    TSaveAnswer AskSaveChanges(QWidget*, const QString&) override { return TSaveAnswer::Discard; }
-};
 
 TBitmap Photo() {
     TBitmap picture(6000, 4000, TPixelFormat::pf24bit);

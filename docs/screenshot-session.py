@@ -60,13 +60,18 @@ def click(x, y):
 click(1150, 40)  # on the window's empty top right: without a window manager this gives it the keys
 move(ox + 300, oy + 300)
 ctrl_key("0")  # fit the picture into the window
-# The fitted picture leaves the area's background colour to its right: its width on the screen
-# gives the zoom.
-(row,), screen_width = screen_rows(oy + 20, oy + 21)
-background = row[3 * (screen_width - 30): 3 * (screen_width - 29)]
-shown = next(x for x in range(ox, screen_width) if row[3 * x: 3 * x + 3] == background) - ox
+# The fitted picture sits in the middle of the area, leaving the area's background colour to its
+# left and right: its width on the screen gives the zoom, its first column and row its place.
+rows, screen_width = screen_rows(0, oy + 800)
+rows = [r for r in rows if len(r) == 3 * screen_width]
+pixel = lambda x, y: rows[y][3 * x: 3 * x + 3]
+background = pixel(screen_width - 30, oy + 20)
+left = next(x for x in range(ox, screen_width) if pixel(x, oy + 20) != background)
+shown = next(x for x in range(left, screen_width) if pixel(x, oy + 20) == background) - left
 zoom = shown / width
-at = lambda p: (ox + p[0] * zoom, oy + p[1] * zoom)
+middle = left + shown // 2
+top = next(y for y in range(oy, len(rows)) if pixel(middle, y) != background)
+at = lambda p: (left + p[0] * zoom, top + p[1] * zoom)
 tl, tr, br, bl = (at(p) for p in page)
 
 left, right = min(tl[0], bl[0]) - 40, max(tr[0], br[0]) + 40

@@ -64,8 +64,9 @@ void TImageControl::RepaintOutlines(const std::vector<TQuad>& outlines) {
         std::vector<QRect> rects;
         for (const TPixelRect& r : OutlineRepaintRects(outlines, clip)) {
             const QRect view = mapping_.ToView(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
-            // Zoomed, the line is drawn between pixel centres and may reach one view pixel out.
-            rects.push_back(mapping_.ActualSize() ? view : view.adjusted(-1, -1, 1, 1));
+            // Zoomed, the line and the band under it are drawn between pixel centres and reach
+            // two view pixels out.
+            rects.push_back(mapping_.ActualSize() ? view : view.adjusted(-2, -2, 2, 2));
         }
         if (mapping_.ActualSize()) {
             region.setRects(rects.data(), static_cast<int>(rects.size()));

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "app/ImageControl.h"
 #include "app/Loupe.h"
@@ -13,8 +14,22 @@ namespace {
 // Corner marks: two nested squares around the corner's pixel, which itself stays visible.
 constexpr int kMarkOuter = 4;
 constexpr int kMarkInner = 3;
+// Opacity of the dark lines beside a zoomed outline.
+constexpr int kHaloAlpha = 120;
 
 TPoint Neighbour(const TQuad& quad, int corner, int step) { return quad.Corner((corner - 1 + step + 4) % 4 + 1); }
+
+// Each edge again one screen pixel to either side across it (up and down for an edge closer to
+// level, left and right otherwise), so that the halo's pixels lie beside the line's, not on them.
+void DrawHalo(QPainter& painter, const QPointF (&anchors)[4]) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(0, 0, 0, kHaloAlpha), 0));
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = anchors[i], b = anchors[(i + 1) % 4];
+        const QPointF across = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y()) ? QPointF(0, 1) : QPointF(1, 0);
+        for (const QPointF& side : {across, -across}) painter.drawLine(a + side, b + side);
+    }
+}
 
 }  // namespace
 
@@ -117,7 +132,11 @@ void TOutlineTool::Paint(QPainter& painter, const TViewMapping& mapping, const Q
     QPointF anchors[4];
     for (int i = 0; i < 4; ++i) anchors[i] = mapping.Anchor(state.Quad.Corner(i + 1)) + QPointF(0.5, 0.5);
     if (!mapping.ActualSize()) {
-        // The picture's own NOT-XOR line, one screen pixel wide whatever the zoom.
+        // Zoomed, dark lines along both sides keep the outline visible where the picture is light
+        // on both sides of it (a page edge on a pale desk, fitted); the line itself stays the
+        // picture's own NOT-XOR line, one screen pixel wide whatever the zoom. At 100% the line
+        // in the picture's pixels is all there is.
+        DrawHalo(painter, anchors);
         painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
         painter.setPen(QPen(QColor(255, 0, 0), 0));
         painter.setBrush(Qt::NoBrush);

@@ -5,6 +5,14 @@
 
 namespace imgrectify {
 
+namespace {
+
+TPageFinder pageFinder;
+
+}  // namespace
+
+void SetPageFinder(TPageFinder finder) { pageFinder = std::move(finder); }
+
 TPageDetection::TPageDetection(QObject* parent) : QObject(parent) {
     connect(&watcher_, &QFutureWatcherBase::finished, this, &TPageDetection::Finished);
 }
@@ -18,7 +26,7 @@ void TPageDetection::Start(const TBitmap& picture) {
         next_ = picture;
         return;
     }
-    watcher_.setFuture(QtConcurrent::run([picture] { return DetectPage(picture); }));
+    watcher_.setFuture(QtConcurrent::run([picture, finder = pageFinder] { return finder ? finder(picture) : DetectPage(picture); }));
 }
 
 bool TPageDetection::Running() const { return watcher_.isRunning() || next_.has_value(); }

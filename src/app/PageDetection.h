@@ -3,6 +3,7 @@
 // found, which the window rounds to whole picture pixels as if it had been drawn.
 #include <QFutureWatcher>
 #include <QObject>
+#include <functional>
 #include <optional>
 
 #include "detect/PageOutline.h"
@@ -36,5 +37,10 @@ private:
     std::optional<TBitmap> next_;
     bool cancelled_ = false;
 };
+
+// For tests: the search run instead of DetectPage (on the worker thread), so that a test can hold
+// it; empty gives DetectPage back. Set it while no search runs.
+using TPageFinder = std::function<std::optional<TPageOutline>(const TBitmap&)>;
+void SetPageFinder(TPageFinder finder);
 
 }  // namespace imgrectify

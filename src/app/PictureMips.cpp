@@ -1,5 +1,6 @@
 #include "app/PictureMips.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/PictureImage.h"
@@ -28,6 +29,15 @@ QImage HalfSize(const QImage& input) {
         }
     }
     return half;
+}
+
+TBitmap HalfSize(const TBitmap& picture) {
+    const QImage half = HalfSize(PictureArea(picture, QRect(0, 0, picture.Width(), picture.Height())));
+    TBitmap bitmap(half.width(), half.height(), TPixelFormat::pf32bit);
+    for (int y = 0; y < half.height(); ++y) {
+        std::copy_n(half.constScanLine(y), 4 * static_cast<size_t>(half.width()), bitmap.ScanLine(y));
+    }
+    return bitmap;
 }
 
 void TPictureMips::Reset(const TBitmap& picture) {

@@ -26,4 +26,8 @@ private:
 // repeated); colour in, QImage::Format_RGB32 out. Exposed for tests.
 QImage HalfSize(const QImage& image);
 
+// The picture halved the same way, as a pf32bit bitmap: for work off the user-interface thread
+// that straightens from a reduced copy (the preview).
+TBitmap HalfSize(const TBitmap& picture);
+
 }  // namespace imgrectify

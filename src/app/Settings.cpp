@@ -12,6 +12,7 @@ constexpr char kZoomKey[] = "view/zoom";
 constexpr char kFit[] = "fit";
 constexpr char kDetectAfterOpenKey[] = "detect/afterOpen";
 constexpr char kSnappingKey[] = "detect/snapping";
+constexpr char kPreviewKey[] = "view/preview";
 constexpr char kResamplingKey[] = "straighten/resample";
 constexpr char kSizingKey[] = "straighten/aspect";
 constexpr char kEnhancementKey[] = "straighten/enhance";
@@ -41,6 +42,10 @@ void TSettings::SetDetectAfterOpen(bool on) { store_.setValue(kDetectAfterOpenKe
 
 bool TSettings::Snapping() const { return store_.value(kSnappingKey, false).toBool(); }
 void TSettings::SetSnapping(bool on) { store_.setValue(kSnappingKey, on); }
+
+bool TSettings::Preview() const { return store_.value(kPreviewKey, false).toBool(); }
+void TSettings::SetPreview(bool on) { store_.setValue(kPreviewKey, on); }
+
 QString TSettings::Resampling() const { return store_.value(kResamplingKey).toString(); }
 
 void TSettings::SetResampling(const QString& name) { store_.setValue(kResamplingKey, name); }

@@ -27,6 +27,9 @@ public:
     // A corner dragged or Shift-nudged near a page corner snaps onto it (off until chosen).
     bool Snapping() const;
     void SetSnapping(bool on);
+    // The preview of the straightened outline in the picture area's corner (off until chosen).
+    bool Preview() const;
+    void SetPreview(bool on);
     // The straightening choices by their command-line names: the filter ("lanczos") and the
     // sizing ("camera", "4:3", "1200x800"); empty when none was made.
     QString Resampling() const;

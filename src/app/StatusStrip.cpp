@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
+#include <utility>
 #include <cmath>
 
 namespace imgrectify {
@@ -26,7 +28,7 @@ QString ZoomPercent(double zoom) {
 TStatusStrip::TStatusStrip(QWidget* parent)
     : QStatusBar(parent), size_(Field(this, QStringLiteral("8888 × 8888"))), zoom_(Field(this, QStringLiteral("3200%"))),
       pointer_(Field(this, QStringLiteral("8888, 8888"))),
-      progress_(new QProgressBar(this)) {
+      progress_(new QProgressBar(this)), cancel_(new QToolButton(this)) {
     setSizeGripEnabled(true);
     addWidget(size_);
     addWidget(zoom_);
@@ -35,6 +37,15 @@ TStatusStrip::TStatusStrip(QWidget* parent)
     progress_->setTextVisible(false);
     progress_->hide();
     addWidget(progress_);
+    cancel_->setText(tr("取消"));
+    cancel_->setFocusPolicy(Qt::NoFocus);
+    cancel_->hide();
+    addWidget(cancel_);
+    connect(cancel_, &QToolButton::clicked, this, [this] {
+        const std::function<void()> onCancel = std::exchange(onCancel_, {});
+        cancel_->hide();
+        if (onCancel) onCancel();
+    });
 }
 
 void TStatusStrip::AddControl(QWidget* control) { addPermanentWidget(control); }
@@ -57,9 +68,20 @@ void TStatusStrip::ShowProgress(int percent) {
 
 void TStatusStrip::HideProgress() { progress_->hide(); }
 
+void TStatusStrip::OfferCancel(std::function<void()> onCancel) {
+    onCancel_ = std::move(onCancel);
+    cancel_->show();
+}
+
+void TStatusStrip::WithdrawCancel() {
+    onCancel_ = {};
+    cancel_->hide();
+}
+
 QString TStatusStrip::SizeText() const { return size_->text(); }
 QString TStatusStrip::ZoomText() const { return zoom_->text(); }
 QString TStatusStrip::PointerText() const { return pointer_->text(); }
 bool TStatusStrip::ProgressShown() const { return progress_->isVisible(); }
+QAbstractButton& TStatusStrip::CancelButton() const { return *cancel_; }
 
 }  // namespace imgrectify

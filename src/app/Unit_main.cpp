@@ -1,6 +1,7 @@
 #include "app/Unit_main.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -11,9 +12,11 @@
 #include <QKeySequence>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "app/AppSettings.h"
@@ -29,6 +32,7 @@
 #include "app/PageDetection.h"
 #include "app/PanTool.h"
 #include "app/PictureView.h"
+#include "app/PreviewPane.h"
 #include "app/Settings.h"
 #include "app/SnapTool.h"
 #include "app/StatusStrip.h"
@@ -43,6 +47,9 @@
 namespace imgrectify {
 
 namespace {
+
+// How long a note in the status strip stays.
+constexpr int kNoticeMillis = 5000;
 
 QToolButton* CommandButton(QWidget* parent, const QString& caption, const QPixmap& glyph, int left) {
     auto* button = new QToolButton(parent);
@@ -143,6 +150,9 @@ void TForm_main::CreateComponents() {
     connect(view_, &TPictureView::ZoomChanged, this, [this](double zoom) {
         strip_->ShowZoom(zoom);
         TSettings().SetZoom(view_->Choice());
+        // At 100% the picture keeps its place at the area's top-left corner; at any other zoom
+        // (fitted, above all) a picture smaller than the area sits in its middle.
+        scrlbx1->setAlignment(zoom == 1.0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter);
         // A pointer resting on the picture now rests on another pixel (Ctrl+0, Ctrl+1, keys).
         if (!strip_->PointerText().isEmpty()) img1->RenamePointedPixel();
     });
@@ -160,6 +170,7 @@ void TForm_main::CreateComponents() {
     // The picture area comes after the buttons, whose order stays Open, Save, Correct.
     CreateCommandKeys();
     CreateCommandMenus();
+    CreatePreview();
     setAcceptDrops(true);
     // The window may be narrower than the links, which then give way, cut short (FitLinks); it
     // first opens wide enough for them as it always did. The picture area keeps some room.
@@ -279,18 +290,67 @@ void TForm_main::CreateDetectionControls() {
     connect(shortcut, &QShortcut::activated, this, [this] { Guarded([this] { DetectOutline(); }); });
     connect(afterOpen, &QAction::toggled, this, [](bool on) { TSettings().SetDetectAfterOpen(on); });
     connect(snapping, &QAction::toggled, this, [](bool on) { TSettings().SetSnapping(on); });
+    // A long search can be given up: its answer is then dropped, and the picture stays as it is.
+    detectionOffer_ = new QTimer(this);
+    detectionOffer_->setSingleShot(true);
+    detectionOffer_->setTimerType(Qt::PreciseTimer);
+    connect(detectionOffer_, &QTimer::timeout, this, [this] {
+        if (!detection_->Running()) return;
+        strip_->OfferCancel([this] {
+            StopDetection();
+            strip_->showMessage(tr("已取消"), kNoticeMillis);
+        });
+    });
     connect(detection_, &TPageDetection::Found, this, [this](const TPageOutline& outline) {
-        strip_->HideProgress();
+        DetectionEnded();
         Guarded([this, outline] { ApplyDetectedOutline(outline); });
     });
     connect(detection_, &TPageDetection::NotFound, this, [this] {
-        strip_->HideProgress();
+        DetectionEnded();
         if (detectedPictureId_ != document_.PictureId()) return;
-        strip_->showMessage(tr("未找到页面"), 5000);
+        strip_->showMessage(tr("未找到页面"), kNoticeMillis);
     });
     img1->AddTool(std::make_unique<TSnapTool>(*this, *img1, [snapping] { return snapping->isChecked(); },
                                               [this] { return outlineTool_->Selected(); }),
                   kToolOrderSnap);
+}
+
+void TForm_main::CreatePreview() {
+    preview_ = new TPreviewPane(scrlbx1->viewport());
+    preview_->SetEnabled(TSettings().Preview());
+    QMenu* menu = BitBtn2->menu();
+    menu->addSeparator();
+    previewAction_ = menu->addAction(tr("显示预览"));
+    previewAction_->setToolTip(tr("在图片区的右下角显示矫正后的样子，随角点移动更新"));
+    previewAction_->setCheckable(true);
+    previewAction_->setChecked(preview_->Enabled());
+    connect(previewAction_, &QAction::toggled, this, [this](bool on) {
+        TSettings().SetPreview(on);
+        preview_->SetEnabled(on);
+        UpdatePreview();
+    });
+    // Queued: a choice's own handler (a dialog for a ratio) has settled the options by then.
+    for (QComboBox* box : {choices_->FilterBox(), choices_->AspectBox()}) {
+        connect(box, &QComboBox::activated, this, &TForm_main::UpdatePreview, Qt::QueuedConnection);
+        connect(box, &QComboBox::currentIndexChanged, this, &TForm_main::UpdatePreview, Qt::QueuedConnection);
+    }
+}
+
+void TForm_main::UpdatePreview() {
+    if (preview_ == nullptr || !preview_->Enabled()) return;
+    const TOutlineState& outline = outline_.State();
+    const TStraightenOptions options = choices_->Options();
+    std::optional<std::array<TPointF, 4>> corners;
+    if ((outline.QuadShown || outline.QuadDragging) && outline.Quad.X1 != -1) {
+        corners = CornersToCorrect(outline.Quad, options.filter);
+    }
+    // The corner being moved stays in sight.
+    const int moving = outline.QuadDragging ? 3 : outline.ActiveCorner;
+    std::optional<QPoint> held;
+    if (moving != 0) held = img1->mapTo(scrlbx1->viewport(), img1->Mapping().Anchor(outline.Quad.Corner(moving)).toPoint());
+    preview_->KeepClearOf(held);
+    preview_->Request(document_.Picture(), document_.PictureId(), corners,
+                      OptionsForPicture(options, document_.State().metadata, document_.PhotoAsTaken()));
 }
 
 void TForm_main::DetectOutline() {
@@ -298,16 +358,28 @@ void TForm_main::DetectOutline() {
     strip_->ShowProgress(-1);
     detectedPictureId_ = document_.PictureId();
     detection_->Start(document_.Picture());
+    detectionOffer_->start(kCancelOfferMillis);
 }
 
 void TForm_main::StopDetection() {
     detection_->Cancel();
+    DetectionEnded();
+}
+
+void TForm_main::DetectionEnded() {
+    detectionOffer_->stop();
+    strip_->WithdrawCancel();
     strip_->HideProgress();
 }
 
 void TForm_main::RunCommand(const std::function<void()>& work) {
     StopDetection();
     RunInBackground(*strip_, work);
+}
+
+void TForm_main::RunCancellableCommand(std::function<void(TCommitGate&)> work) {
+    StopDetection();
+    RunCancellable(*strip_, std::move(work));
 }
 
 void TForm_main::ApplyDetectedOutline(const TPageOutline& outline) {
@@ -358,11 +430,15 @@ QString TForm_main::DocumentFolder() const {
 void TForm_main::Guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const TWorkCancelled&) {
+        // Given up by the user: nothing to report but that.
+        strip_->showMessage(tr("已取消"), kNoticeMillis);
     } catch (const std::exception&) {
         desktop_->ShowError(this, ErrorBoxCaption(programPath_), ErrorBoxMessage(std::current_exception()));
     }
     RepaintOutline();
     UpdateNotice();
+    UpdatePreview();
 }
 
 void TForm_main::RepaintOutline() { img1->RepaintOutlines(outline_.TakeChangedOutlines()); }
@@ -373,13 +449,18 @@ void TForm_main::ShowDocumentPicture(bool newFile) {
     ShowPictureInfo();
     UpdateTitle();
     choices_->ShowSizing(document_.State().sizing);
+    UpdatePreview();
 }
 
 void TForm_main::InstallOpenedPicture(TBitmap picture, TPictureMetadata metadata, std::string path) {
     StopDetection();
+    TWindowState before = CurrentState();
     document_.Open({std::move(picture), std::move(metadata)}, std::move(path));
     outline_.ResetForOpen();
-    history_.Clear();
+    // Open is a step like any other: undo brings the picture before it back, as far as the
+    // history's steps and bytes reach. Before the first picture there is nothing to go back to.
+    if (before.document.picture.Empty()) history_.Clear();
+    else history_.Record(std::move(before));
     ShowDocumentPicture(true);
 }
 
@@ -418,14 +499,23 @@ void TForm_main::BitBtn2Click() {
     choices.enhancement = enhance_->Mode();
     const std::array<TPointF, 4> corners = CornersToCorrect(quad, choices.options.filter);
     document_.SetChoices(choices);
-    // The work reads its own copy of the document: the window may repaint meanwhile.
-    const TPictureDocument document = document_;
-    TStraightened result;
-    RunCommand([&] { result = document.Straighten(corners, TCornerOrder::Sort); });
+    // The work reads its own copy of the document: the window may repaint meanwhile, and a
+    // straightening given up goes on with it unseen.
+    auto result = std::make_shared<TStraightened>();
+    try {
+        RunCancellableCommand([document = document_, corners, result](TCommitGate& gate) {
+            TStraightened made = document.Straighten(corners, TCornerOrder::Sort);
+            if (gate.Commit()) *result = std::move(made);
+        });
+    } catch (const TWorkCancelled&) {
+        // Everything as before the press, the outline too.
+        RestoreState(std::move(before));
+        throw;
+    }
     history_.Record(std::move(before));
-    document_.ReplacePicture(std::move(result.picture), result.sizing);
+    document_.ReplacePicture(std::move(result->picture), result->sizing);
     ShowDocumentPicture(false);
-    if (result.trueRatio) ShowProportionHint(*result.trueRatio);
+    if (result->trueRatio) ShowProportionHint(*result->trueRatio);
 }
 
 std::array<TPointF, 4> TForm_main::CornersToCorrect(const TQuad& quad, TResampleFilter filter) const {
@@ -464,6 +554,7 @@ void TForm_main::RestoreState(TWindowState state) {
     ShowPictureInfo();
     UpdateTitle();
     choices_->ShowSizing(document_.State().sizing);
+    UpdatePreview();
 }
 
 void TForm_main::Undo() {
@@ -484,10 +575,16 @@ void TForm_main::BitBtn3Click() {
     const TBitmap picture = document_.Picture();
     const int savedId = document_.PictureId();
     const TPictureMetadata metadata = document_.MetadataToSave();
-    std::string written;
-    // A big PNG is deflated on every core.
-    RunCommand([&] { written = SavePictureToFile(picture, *name, metadata, 0); });
-    document_.Saved(savedId, QFileInfo(QString::fromStdString(written)).absoluteFilePath().toStdString());
+    auto written = std::make_shared<std::string>();
+    // A big PNG is deflated on every core. The file is written only once the encoding is done
+    // and the save was not given up meanwhile, so a cancelled save leaves no file behind.
+    RunCancellableCommand([picture, name = *name, metadata, written](TCommitGate& gate) {
+        const TEncodedPicture encoded = EncodePictureFile(picture, name, metadata, 0);
+        if (!gate.Commit()) return;
+        ReplaceFileAtomically(encoded.fileName, encoded.bytes);
+        *written = encoded.fileName;
+    });
+    document_.Saved(savedId, QFileInfo(QString::fromStdString(*written)).absoluteFilePath().toStdString());
     UpdateTitle();
 }
 

@@ -20,16 +20,19 @@ class QAbstractButton;
 class QAction;
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace imgrectify {
 
+class TCommitGate;
 class TDesktop;
 class TEnhanceChoice;
 class TImageControl;
 class TNoticeRow;
 class TPageDetection;
 class TPictureView;
+class TPreviewPane;
 class TStatusStrip;
 class TStraightenChoices;
 
@@ -105,6 +108,11 @@ public:
     // The narrowest the window gets; the links give way, cut short, below their own width.
     static constexpr int kMinimumWidth = 800;
 
+    // The preview of the straightened outline in the picture area's corner, and its switch (in
+    // 矫正's menu; remembered, off on a first run).
+    TPreviewPane& Preview() { return *preview_; }
+    QAction& PreviewAction() { return *previewAction_; }
+
 private:
     void FormCreate();
     void CreateComponents();
@@ -157,6 +165,9 @@ private:
     void NudgeCorner(int corner, int dx, int dy) override;
 
     void CreateDetectionControls();
+    void CreatePreview();
+    // Asks the preview for the outline as it is now (it ignores a request it already has).
+    void UpdatePreview();
     void ApplyDetectedOutline(const TPageOutline& outline);
     // The corners 矫正 takes: the outline's, or for an outline detection proposed, where the
     // detected corners say for the chosen filter.
@@ -166,6 +177,10 @@ private:
     // Open, 矫正 and Save: the work off the user-interface thread, with no detection answer
     // landing in the meantime (the nested event loop would deliver it).
     void RunCommand(const std::function<void()>& work);
+    // 矫正 and Save: the same, with 取消 offered once the work takes a while (RunCancellable).
+    void RunCancellableCommand(std::function<void(TCommitGate&)> work);
+    // The search for the page ended, or was given up: its progress and 取消 go.
+    void DetectionEnded();
 
     QString programPath_;
     std::unique_ptr<TDesktop> desktop_;
@@ -194,6 +209,7 @@ private:
     TStatusStrip* strip_ = nullptr;
     TOutlineTool* outlineTool_ = nullptr;  // owned by img1
     TPageDetection* detection_ = nullptr;
+    QTimer* detectionOffer_ = nullptr;  // offers 取消 when the search takes a while
     QAbstractButton* detectButton_ = nullptr;
     QAction* detectAfterOpen_ = nullptr;
     QAction* snapping_ = nullptr;
@@ -204,6 +220,8 @@ private:
     TStraightenChoices* choices_ = nullptr;
     TEnhanceChoice* enhance_ = nullptr;
     QAction* addToPdf_ = nullptr;
+    TPreviewPane* preview_ = nullptr;
+    QAction* previewAction_ = nullptr;
 };
 
 }  // namespace imgrectify

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Artwork.h"
+#include "app/BackgroundWork.h"
 #include "app/Desktop.h"
 #include "app/Language.h"
 #include "app/StartOptions.h"
@@ -86,5 +87,8 @@ int main(int argc, char* argv[]) {
         const std::string path = QFile::encodeName(*options.file).toStdString();
         QTimer::singleShot(0, &Form_main, [&Form_main, path] { Form_main.OpenFile(path); });
     }
-    return application.exec();
+    const int status = application.exec();
+    // A save or 矫正 given up may still be running; it must not outlive what it uses.
+    imgrectify::WaitForAbandonedWork();
+    return status;
 }

@@ -52,13 +52,19 @@ std::vector<uint8_t> Encoded(const TBitmap& picture, const TSaveTarget& target, 
 
 }  // namespace
 
-std::string SavePictureToFile(const TBitmap& picture, const std::string& name, const TPictureMetadata& metadata,
-                              int threads) {
+TEncodedPicture EncodePictureFile(const TBitmap& picture, const std::string& name, const TPictureMetadata& metadata,
+                                  int threads) {
     if (picture.Empty()) throw Error(TMessage::NothingToSave);
     CheckSaveName(name);
     const TSaveTarget target = ChooseSaveTarget(name);
-    ReplaceFileAtomically(target.fileName, Encoded(picture, target, metadata, threads));
-    return target.fileName;
+    return {target.fileName, Encoded(picture, target, metadata, threads)};
+}
+
+std::string SavePictureToFile(const TBitmap& picture, const std::string& name, const TPictureMetadata& metadata,
+                              int threads) {
+    const TEncodedPicture encoded = EncodePictureFile(picture, name, metadata, threads);
+    ReplaceFileAtomically(encoded.fileName, encoded.bytes);
+    return encoded.fileName;
 }
 
 std::string SavePictureToFile(const TBitmap& picture, const TPlannedTarget& plan, const TPictureMetadata& metadata,

@@ -1,6 +1,8 @@
 #pragma once
 // Opening a picture file into a working picture and saving a working picture by file name.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "picture/AtomicFile.h"
 #include "picture/Bitmap.h"
@@ -38,6 +40,17 @@ TSaveTarget ChooseSaveTarget(const std::string& name);
 // threads other than 1 (0: the machine's cores) let a format with a threaded writer use them.
 std::string SavePictureToFile(const TBitmap& picture, const std::string& name,
                               const TPictureMetadata& metadata = {}, int threads = 1);
+
+// What SavePictureToFile writes, before it is written: the completed name and the file's bytes.
+// For a caller that decides between the encoding and the write (a save the user may still give
+// up while it encodes); ReplaceFileAtomically then writes them as SavePictureToFile does. Throws
+// what SavePictureToFile throws before it writes.
+struct TEncodedPicture {
+    std::string fileName;
+    std::vector<uint8_t> bytes;
+};
+TEncodedPicture EncodePictureFile(const TBitmap& picture, const std::string& name,
+                                  const TPictureMetadata& metadata = {}, int threads = 1);
 
 // The same under the completed name of a job planned earlier (ChooseSaveTarget's file name), with
 // the plan's checks right before the write (AtomicFile.h).

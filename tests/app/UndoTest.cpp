@@ -1,8 +1,11 @@
 // Undo and redo across Correct, outline removal and corner drags; the title's file name and
 // unsaved mark; the question when closing with an unsaved corrected picture.
+#include <QApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 #include "AppTestSupport.h"
 #include "app/CommandHistory.h"
@@ -49,7 +52,7 @@ class UndoTest : public QObject {
 private slots:
     void undoAndRedoCorrect();
     void undoBringsBackARemovedOutlineAndADraggedCorner();
-    void openForgetsTheHistory();
+    void openIsOneUndoStep();
     void historyIsBoundedByStepsAndBytes();
     void titleNamesTheFileAndMarksUnsavedWork();
     void closingAsksAboutUnsavedWork();
@@ -121,20 +124,64 @@ void UndoTest::undoBringsBackARemovedOutlineAndADraggedCorner() {
     QVERIFY(!w.Window().History().CanRedo());
 }
 
-void UndoTest::openForgetsTheHistory() {
+// Open is one step, whichever way the file comes (the dialog, a drop): undo brings back the
+// picture before it with its name, outline and unsaved mark, and redo opens the file again.
+void UndoTest::openIsOneUndoStep() {
     QTemporaryDir dir;
-    const std::string file = dir.filePath("a.bmp").toStdString();
-    SavePictureToFile(CoordinatePicture(30, 20), file);
+    const QString first = dir.filePath("first.bmp"), second = dir.filePath("second.bmp"),
+                  third = dir.filePath("third.bmp");
+    SavePictureToFile(CoordinatePicture(80, 60), first.toStdString());
+    SavePictureToFile(CoordinatePicture(30, 20), second.toStdString());
+    SavePictureToFile(CoordinatePicture(50, 40), third.toStdString());
     TWindowUnderTest w;
-    w.Window().InstallOpenedPicture(CoordinatePicture(80, 60));
+    const QString base = w.Window().windowTitle();
+    w.Desktop().openAnswers = {first.toStdString()};
+    w.Click("打开");
+    QVERIFY(!w.Window().History().CanUndo());  // nothing came before the first picture
     Play(w, "P10,10 M50,40 R50,40");
     w.Click(kCorrect);
-    QVERIFY(w.Window().History().CanUndo());
+    const TBitmap result = w.Picture();
+    Play(w, "P5,5 M20,15 R20,15");
+    const TOutlineState outlined = w.Window().Outline();
+
     w.Desktop().saveChangesAnswers = {TSaveAnswer::Discard};
-    w.Window().OpenFile(file);
-    QVERIFY(!w.Window().History().CanUndo());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second)});
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.Window(), &enter);
+    QDropEvent drop(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.Window(), &drop);
+    QCOMPARE(w.Window().windowTitle(), base + " - second.bmp");
+    QVERIFY(!w.Window().Modified());
+
     Undo(w);
-    QCOMPARE(w.Picture().Width(), 30);
+    QVERIFY(SamePixels(w.Window().Document().Picture(), result));
+    QVERIFY(SamePixels(w.Picture(), WithOutline(result, outlined.Quad)));
+    ExpectOutline(w, outlined);
+    QVERIFY(w.Window().Modified());
+    QCOMPARE(w.Window().windowTitle(), base + " - first.bmp *");
+    QCOMPARE(w.Window().ImageControl().PictureSize(), QSize(40, 30));
+    // Further back: the photo as it was opened.
+    Undo(w);
+    Undo(w);
+    QCOMPARE(w.Picture().Width(), 80);
+    QCOMPARE(w.Window().windowTitle(), base + " - first.bmp");
+
+    Redo(w);
+    Redo(w);
+    Redo(w);
+    QVERIFY(SamePixels(w.Picture(), CoordinatePicture(30, 20)));
+    QCOMPARE(w.Window().windowTitle(), base + " - second.bmp");
+    QVERIFY(!w.Window().History().CanRedo());
+
+    // Opening anew drops what could be redone, as every step does.
+    Undo(w);
+    w.Desktop().saveChangesAnswers = {TSaveAnswer::Discard};
+    w.Desktop().openAnswers = {third.toStdString()};
+    w.Click("打开");
+    QVERIFY(!w.Window().History().CanRedo());
+    Undo(w);
+    QVERIFY(SamePixels(w.Window().Document().Picture(), result));
 }
 
 void UndoTest::historyIsBoundedByStepsAndBytes() {
@@ -277,9 +324,11 @@ void UndoTest::turnKeysTurnThePictureOneStepEach() {
     QVERIFY(!w.Window().Modified());
     Redo(w);
     QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 1)));
-    // The same turns from the menu on 矫正's arrow.
+    // The same turns from the menu on 矫正's arrow (after them, past a separator, the preview's
+    // switch).
     const QList<QAction*> turns = w.Button(kCorrect)->menu()->actions();
-    QCOMPARE(turns.size(), 3);
+    QCOMPARE(turns.size(), 5);
+    QCOMPARE(turns[4], &w.Window().PreviewAction());
     QVERIFY(turns[1]->text().startsWith(QString::fromUtf8("向左旋转")));
     turns[2]->trigger();
     QVERIFY(SamePixels(w.Picture(), TurnedClockwise(source, 2)));

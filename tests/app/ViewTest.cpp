@@ -3,6 +3,8 @@
 // the zoom remembered between runs.
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/PictureView.h"
@@ -39,6 +41,7 @@ private slots:
     void zoomKeepsThePointUnderThePointer();
     void touchpadStepsAddUpToZoomAndScroll();
     void zoomedOutlineIsOneScreenPixelWide();
+    void pictureIsCentredUnlessAtActualSize();
     void statusStripShowsSizeZoomAndPointer();
     void zoomIsRememberedAndAFirstRunShowsActualSize();
     void zoomSteps();
@@ -212,20 +215,66 @@ void ViewTest::zoomedOutlineIsOneScreenPixelWide() {
         // Down a column crossing the top edge, away from the corner marks: one red pixel.
         const QImage shown = Shown(w);
         const int column = (a.x() + b.x()) / 2;
-        int red = 0;
-        for (int y = 0; y < shown.height(); ++y) red += shown.pixel(column, y) == qRgb(255, 0, 0);
-        QCOMPARE(red, 2);  // the top and the bottom edge
+        std::vector<int> rows;
+        for (int y = 0; y < shown.height(); ++y) {
+            if (shown.pixel(column, y) == qRgb(255, 0, 0)) rows.push_back(y);
+        }
+        QCOMPARE(rows.size(), size_t{2});  // the top and the bottom edge
+        // Dark beside the line, so that it shows on a light edge too; white again past that.
+        for (int y : rows) {
+            for (int side : {-1, 1}) {
+                const QRgb beside = shown.pixel(column, y + side), past = shown.pixel(column, y + 2 * side);
+                QVERIFY2(qGray(beside) < 160, QByteArray::number(qGray(beside)));
+                QCOMPARE(past, qRgb(255, 255, 255));
+            }
+        }
         // The picture's own pixels are untouched apart from the outline drawn at 100%.
         QVERIFY(SamePixels(w.Image()->CleanPicture(), white));
     }
+    // At 100% the line in the picture's pixels is all there is: white right beside it.
+    TWindowUnderTest w;
+    w.Window().InstallOpenedPicture(white);
+    Play(w, "P10,10 M60,40 R60,40");
+    const QImage shown = Shown(w);
+    QCOMPARE(shown.pixel(35, 10), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(35, 9), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(35, 11), qRgb(255, 255, 255));
+}
+
+// Zoomed out (fitted, above all), a picture smaller than the area sits in its middle; at 100%,
+// fitted or not, it starts at the area's top-left corner.
+void ViewTest::pictureIsCentredUnlessAtActualSize() {
+    TWindowUnderTest w;
+    QWidget* viewport = Area(w)->viewport();
+    w.Window().InstallOpenedPicture(CoordinatePicture(3000, 2000));
+    QCOMPARE(w.Image()->pos(), QPoint(0, 0));
+    QTest::keyClick(&w.Window(), Qt::Key_0, Qt::ControlModifier);
+    const QSize fitted = w.Image()->size();
+    const QPoint at = w.Image()->pos();
+    QVERIFY(std::abs(at.x() - (viewport->width() - fitted.width()) / 2) <= 1);
+    QVERIFY(std::abs(at.y() - (viewport->height() - fitted.height()) / 2) <= 1);
+    QVERIFY(at.x() > 0 || at.y() > 0);
+    QTest::keyClick(&w.Window(), Qt::Key_1, Qt::ControlModifier);
+    Area(w)->horizontalScrollBar()->setValue(0);
+    Area(w)->verticalScrollBar()->setValue(0);
+    QCOMPARE(w.Image()->pos(), QPoint(0, 0));
+    // A small picture fitted stays at 100%, so at the top-left.
+    w.Window().InstallOpenedPicture(CoordinatePicture(50, 40));
+    QTest::keyClick(&w.Window(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(w.Window().View().Zoom(), 1.0);
+    QCOMPARE(w.Image()->pos(), QPoint(0, 0));
+    // Zoomed in, a small picture is centred as well.
+    w.Window().View().ZoomAbout(2.0, {0, 0});
+    QCOMPARE(w.Image()->pos(), QPoint((viewport->width() - 100) / 2, (viewport->height() - 80) / 2));
 }
 
 void ViewTest::statusStripShowsSizeZoomAndPointer() {
     TWindowUnderTest w;
     TStatusStrip& strip = w.Window().StatusStrip();
     QCOMPARE(strip.ZoomText(), QString("100%"));
-    w.Window().InstallOpenedPicture(CoordinatePicture(640, 480));
-    QCOMPARE(strip.SizeText(), QString::fromUtf8("640 × 480"));
+    // Larger than the area at 37.5%, so that the zooms below keep it at the area's top-left.
+    w.Window().InstallOpenedPicture(CoordinatePicture(2560, 1920));
+    QCOMPARE(strip.SizeText(), QString::fromUtf8("2560 × 1920"));
     w.Window().View().ZoomAbout(1.0 / 8 * 3, {0, 0});
     QCOMPARE(strip.ZoomText(), QString("37.5%"));
     w.Move(30, 15);

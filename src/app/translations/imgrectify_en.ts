@@ -275,6 +275,25 @@
         <source>改用真实比例</source>
         <translation>Use the true ratio</translation>
     </message>
+    <message>
+        <source>显示预览</source>
+        <translation>Show preview</translation>
+    </message>
+    <message>
+        <source>在图片区的右下角显示矫正后的样子，随角点移动更新</source>
+        <translation>Show in the picture area&apos;s bottom-right corner what Correct would give, updated as the corners move</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>imgrectify::TStatusStrip</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>imgrectify::TStraightenChoices</name>
