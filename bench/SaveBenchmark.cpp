@@ -1,5 +1,5 @@
-// Times encoding a 24-megapixel photo (6000 x 4000) as Save does: PNG on one thread and on every
-// core (the window's and the command line's way), JPEG, and WebP at quality 90 on one thread and
+// Times encoding a 24-megapixel photo (6000 x 4000) as Save does: PNG on one thread and with the
+// threaded writer (the window's and the command line's way), JPEG, and WebP at quality 90 on one thread and
 // with libwebp's helper thread. Beside them, in the same run: the PNG a general image library
 // writes at compression level 7 (PngPeer.h), OpenCV's `imwrite` at IMWRITE_PNG_COMPRESSION 7
 // (when its image codecs were found at configure time), and the `cwebp -q 90 -mt` program on the same
@@ -45,7 +45,7 @@ void Encode(benchmark::State& state, std::vector<uint8_t> (*encode)(const TBitma
 }
 
 void BM_SavePngOneThread(benchmark::State& state) { Encode(state, WritePng); }
-void BM_SavePngEveryCore(benchmark::State& state) {
+void BM_SavePngThreaded(benchmark::State& state) {
     Encode(state, [](const TBitmap& picture) { return WritePngThreaded(picture, {}, 0); });
 }
 void BM_PngPeer(benchmark::State& state) { Encode(state, PeerPng); }
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         const char* name;
         void (*function)(benchmark::State&);
     };
-    const TEncoding encodings[] = {{"png-one-thread", BM_SavePngOneThread},   {"png-every-core", BM_SavePngEveryCore},
+    const TEncoding encodings[] = {{"png-one-thread", BM_SavePngOneThread},   {"png-threaded", BM_SavePngThreaded},
                                    {"png-peer-level-7", BM_PngPeer},          {"jpeg", BM_SaveJpeg},                     {"webp-one-thread", BM_SaveWebp},
                                    {"webp-every-core", BM_SaveWebpEveryCore}, {"cwebp-mt", BM_Cwebp}};
     const auto add = [](const char* name, void (*function)(benchmark::State&)) {
@@ -168,10 +168,10 @@ int main(int argc, char** argv) {
     TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
-    keeper.PrintRatio("png-24mp", "png-every-core", pngPeer);
-    keeper.PrintRatio("png-24mp-to-libpng-level-7", "png-every-core", "png-peer-level-7");
+    keeper.PrintRatio("png-24mp", "png-threaded", pngPeer);
+    keeper.PrintRatio("png-24mp-to-libpng-level-7", "png-threaded", "png-peer-level-7");
     keeper.PrintRatio("webp-24mp", "webp-every-core", "cwebp-mt");
-    keeper.PrintRatio("png-every-core-to-one-thread", "png-every-core", "png-one-thread");
+    keeper.PrintRatio("png-threaded-to-one-thread", "png-threaded", "png-one-thread");
     std::filesystem::remove(PhotoPpm());
     return 0;
 }
