@@ -473,7 +473,7 @@ void TForm_main::BitBtn3Click() {
     const int savedId = document_.PictureId();
     const TPictureMetadata metadata = document_.MetadataToSave();
     std::string written;
-    // A big PNG is deflated on every core.
+    // A big PNG is filtered on every core.
     RunCommand([&] { written = SavePictureToFile(picture, *name, metadata, 0); });
     document_.Saved(savedId, QFileInfo(QString::fromStdString(written)).absoluteFilePath().toStdString());
     UpdateTitle();
