@@ -1,7 +1,7 @@
 // Times opening a 24-megapixel JPEG (6000 x 4000, quality 90) the ways a user does: in the window
 // (Open up to the picture painted, at 100% as on a first run and fitted into the area), and
 // `imgrectify-cli info` on the same file, start to exit, which decodes it and nothing more.
-// Decoding alone, in this process, is timed too. Ends with "ratio open-24mp-actual-size R" and
+// Decoding alone, in this process, is timed too, and showing a gray picture of the same size. Ends with "ratio open-24mp-actual-size R" and
 // "ratio open-24mp-fitted R": the window's mean time over the command line's, and
 // "ratio open-24mp-fitted-halved R" for the fitted view until it draws from its halved copies.
 // Runs headless (Qt's offscreen platform) unless a display is given; the window's remembered
@@ -109,6 +109,28 @@ void TimeOpen(benchmark::State& state, const TZoomChoice& zoom, bool halved) {
     }
 }
 
+// A gray 24-megapixel picture (8-bit, gray palette) installed as Open installs a decoded one,
+// fitted, up to the picture painted: how the view shows a format Qt does not draw from directly.
+void BM_ShowGrayFitted(benchmark::State& state) {
+    TSettings().SetZoom({true, 1.0});
+    TForm_main window(QString(), std::make_unique<TSilentDesktop>());
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    const TBitmap colour = SyntheticPhoto(6000, 4000);
+    TBitmap gray(6000, 4000, TPixelFormat::pf8bit);
+    std::vector<TRGBQuad> levels;
+    for (int i = 0; i < 256; ++i) levels.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    gray.SetPalette(levels);
+    for (int y = 0; y < gray.Height(); ++y) {
+        for (int x = 0; x < gray.Width(); ++x) gray.ScanLine(y)[x] = colour.ConstScanLine(y)[3 * x + 1];
+    }
+    for (auto _ : state) {
+        window.InstallOpenedPicture(gray);
+        QApplication::processEvents();
+    }
+}
+
 void BM_OpenActualSize(benchmark::State& state) { TimeOpen(state, {false, 1.0}, false); }
 void BM_OpenFitted(benchmark::State& state) { TimeOpen(state, {true, 1.0}, false); }
 void BM_OpenFittedHalved(benchmark::State& state) { TimeOpen(state, {true, 1.0}, true); }
@@ -151,6 +173,7 @@ int main(int argc, char** argv) {
     add("window-open-actual-size", BM_OpenActualSize);
     add("window-open-fitted", BM_OpenFitted);
     add("window-open-fitted-halved", BM_OpenFittedHalved);
+    add("window-show-gray-fitted", BM_ShowGrayFitted);
     PhotoJpeg();  // written before the first timing
     TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
