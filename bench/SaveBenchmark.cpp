@@ -1,8 +1,12 @@
-// Times encoding a 24-megapixel photo (6000 x 4000) as Save does: PNG on one thread and on every
-// core (the window's and the command line's way), JPEG, and WebP at quality 90 on one thread and
-// with libwebp's helper thread, beside the `cwebp -q 90 -mt` program on the same picture in the
-// same run (when it is installed: Debian's webp package), read from a PPM file so that decoding
-// its input costs it little. Ends with "ratio webp-every-core R", our median time over cwebp's.
+// Times encoding a 24-megapixel photo (6000 x 4000) as Save does: PNG on one thread and with the
+// threaded writer (the window's and the command line's way), JPEG, and WebP at quality 90 on one thread and
+// with libwebp's helper thread. Beside them, in the same run: the PNG a general image library
+// writes at compression level 7 (PngPeer.h), OpenCV's `imwrite` at IMWRITE_PNG_COMPRESSION 7
+// (when its image codecs were found at configure time), and the `cwebp -q 90 -mt` program on the same
+// picture (when it is installed: Debian's webp package), read from a PPM file so that decoding
+// its input costs it little. Ends with "ratio png-24mp R" (against imwrite, or without it against
+// the libpng equivalent) and "ratio webp-24mp R", our time over the peer's, each followed by both
+// files' sizes.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -15,6 +19,11 @@
 #include <map>
 #include <string>
 
+#ifdef IMGRECTIFY_HAVE_IMGCODECS
+#include <opencv2/imgcodecs.hpp>
+#endif
+
+#include "PngPeer.h"
 #include "SyntheticPhoto.h"
 #include "picture/Codecs.h"
 #include "picture/PictureMetadata.h"
@@ -36,9 +45,22 @@ void Encode(benchmark::State& state, std::vector<uint8_t> (*encode)(const TBitma
 }
 
 void BM_SavePngOneThread(benchmark::State& state) { Encode(state, WritePng); }
-void BM_SavePngEveryCore(benchmark::State& state) {
+void BM_SavePngThreaded(benchmark::State& state) {
     Encode(state, [](const TBitmap& picture) { return WritePngThreaded(picture, {}, 0); });
 }
+void BM_PngPeer(benchmark::State& state) { Encode(state, PeerPng); }
+#ifdef IMGRECTIFY_HAVE_IMGCODECS
+// imwrite into a file, as it is used; writing the file adds little beside the encoding.
+void BM_OpenCvImwrite(benchmark::State& state) {
+    const TBitmap& photo = Photo();
+    const cv::Mat pixels(photo.Height(), photo.Width(), CV_8UC3, const_cast<uint8_t*>(photo.ConstBits()), photo.Stride());
+    const std::string output = (std::filesystem::temp_directory_path() / "bench_save_imwrite.png").string();
+    for (auto _ : state) cv::imwrite(output, pixels, {cv::IMWRITE_PNG_COMPRESSION, 7});
+    std::error_code ignored;
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(output, ignored)) / 1e6;
+    std::filesystem::remove(output, ignored);
+}
+#endif
 void BM_SaveJpeg(benchmark::State& state) { Encode(state, WriteJpeg); }
 void BM_SaveWebp(benchmark::State& state) { Encode(state, WriteWebp); }
 void BM_SaveWebpEveryCore(benchmark::State& state) {
@@ -93,20 +115,30 @@ void BM_Cwebp(benchmark::State& state) {
     std::filesystem::remove(output, ignored);
 }
 
-class MedianKeeper : public benchmark::ConsoleReporter {
+// Keeps each benchmark's mean time and file size for the closing comparison lines.
+class TimeKeeper : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const auto size = run.counters.find("MB");
+            if (size != run.counters.end()) sizes_[run.run_name.function_name] = size->second.value;
+        }
     }
     void PrintRatio(const char* label, const std::string& ours, const std::string& peer) const {
-        if (times_.count(ours) && times_.count(peer))
-            std::printf("ratio %s %.3f\n", label, times_.at(ours) / times_.at(peer));
+        if (!times_.count(ours) || !times_.count(peer)) return;
+        std::printf("ratio %s %.3f\n", label, times_.at(ours) / times_.at(peer));
+        if (sizes_.count(ours) && sizes_.count(peer) && sizes_.at(peer) > 0) {
+            std::printf("size %s %.3f MB against %.3f MB (%+.2f%%)\n", label, sizes_.at(ours), sizes_.at(peer),
+                        100.0 * (sizes_.at(ours) / sizes_.at(peer) - 1.0));
+        }
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> sizes_;
 };
 
 }  // namespace
@@ -120,16 +152,26 @@ int main(int argc, char** argv) {
         const char* name;
         void (*function)(benchmark::State&);
     };
-    const TEncoding encodings[] = {{"png-one-thread", BM_SavePngOneThread},   {"png-every-core", BM_SavePngEveryCore},
-                                   {"jpeg", BM_SaveJpeg},                     {"webp-one-thread", BM_SaveWebp},
+    const TEncoding encodings[] = {{"png-one-thread", BM_SavePngOneThread},   {"png-threaded", BM_SavePngThreaded},
+                                   {"png-peer-level-7", BM_PngPeer},          {"jpeg", BM_SaveJpeg},                     {"webp-one-thread", BM_SaveWebp},
                                    {"webp-every-core", BM_SaveWebpEveryCore}, {"cwebp-mt", BM_Cwebp}};
-    for (const TEncoding& e : encodings)
-        benchmark::RegisterBenchmark(e.name, e.function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    MedianKeeper keeper;
+    const auto add = [](const char* name, void (*function)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    };
+    for (const TEncoding& e : encodings) add(e.name, e.function);
+#ifdef IMGRECTIFY_HAVE_IMGCODECS
+    add("png-opencv-imwrite", BM_OpenCvImwrite);
+    const char* pngPeer = "png-opencv-imwrite";
+#else
+    const char* pngPeer = "png-peer-level-7";
+#endif
+    TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
-    keeper.PrintRatio("webp-every-core", "webp-every-core", "cwebp-mt");
-    keeper.PrintRatio("png-every-core-to-one-thread", "png-every-core", "png-one-thread");
+    keeper.PrintRatio("png-24mp", "png-threaded", pngPeer);
+    keeper.PrintRatio("png-24mp-to-libpng-level-7", "png-threaded", "png-peer-level-7");
+    keeper.PrintRatio("webp-24mp", "webp-every-core", "cwebp-mt");
+    keeper.PrintRatio("png-threaded-to-one-thread", "png-threaded", "png-one-thread");
     std::filesystem::remove(PhotoPpm());
     return 0;
 }

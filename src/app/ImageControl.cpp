@@ -22,7 +22,8 @@ QRect PictureRect(const TBitmap& picture) { return {0, 0, picture.Width(), pictu
 
 }  // namespace
 
-TImageControl::TImageControl(QWidget* parent) : QWidget(parent) {
+// Copies that come in are drawn at once, whatever the zoom now is.
+TImageControl::TImageControl(QWidget* parent) : QWidget(parent), mips_([this] { update(); }) {
     setMouseTracking(true);
     // Clicking the picture area or tabbing to it gives it the keys of its tools.
     setFocusPolicy(Qt::StrongFocus);

@@ -54,6 +54,9 @@ public:
     void SetGuard(std::function<void(const std::function<void()>&)> guard) { guard_ = std::move(guard); }
     // The tool holding the pointer (a press it took, until the release), or null.
     TViewTool* Grabber() const { return grabber_; }
+    // The halved copies the zoomed-out view draws from, made beside the window after each
+    // SetPicture (tests hold them back through it).
+    TPictureMips& Mips() { return mips_; }
     // Hands the tools a move at the pointer's last place: the view scrolled under it.
     void ReplayMove();
     // Names again the pixel under the pointer's last place (PointerAt): the view was zoomed under

@@ -1,7 +1,8 @@
 #pragma once
-// Showing a TBitmap through Qt without copying it: 24- and 32-bit pixels are wrapped in place
-// (the rows are top-down and 4-byte padded, as QImage expects); other formats are converted, one
-// requested rectangle at a time.
+// Showing a TBitmap through Qt without copying it: 24- and 32-bit pixels, and 8- and 1-bit
+// palette indices with the palette as colour table, are wrapped in place (the rows are top-down
+// and 4-byte padded, as QImage expects); other formats are converted, one requested rectangle at
+// a time.
 #include <QImage>
 #include <QRect>
 

@@ -576,7 +576,7 @@ void TForm_main::BitBtn3Click() {
     const int savedId = document_.PictureId();
     const TPictureMetadata metadata = document_.MetadataToSave();
     auto written = std::make_shared<std::string>();
-    // A big PNG is deflated on every core. The file is written only once the encoding is done
+    // A big PNG is filtered on every core. The file is written only once the encoding is done
     // and the save was not given up meanwhile, so a cancelled save leaves no file behind.
     RunCancellableCommand([picture, name = *name, metadata, written](TCommitGate& gate) {
         const TEncodedPicture encoded = EncodePictureFile(picture, name, metadata, 0);

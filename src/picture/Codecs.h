@@ -54,9 +54,9 @@ std::vector<uint8_t> WriteWebp(const TBitmap& picture);
 // "PDF document could not be written (%s)".
 std::vector<uint8_t> WritePdf(const TBitmap& picture, const TPictureMetadata& metadata);
 // WritePngThreaded with threads 1 (WritePng) writes one deflate stream as libpng makes it; more
-// (0 = the machine's cores) deflate a large picture in independent blocks on that many threads
-// (ParallelDeflate.h). The bytes then differ, the pixels read back do not, and the bytes do not
-// depend on the thread count.
+// (0 = the machine's cores) filter a large picture's rows on that many threads and deflate them
+// whole with libdeflate at the same level (WholeDeflate.h). The bytes then differ, the pixels
+// read back do not, and the bytes do not depend on the thread count.
 std::vector<uint8_t> WritePngThreaded(const TBitmap& picture, const TPictureMetadata& metadata, int threads);
 // WriteWebpThreaded with threads 1 is WriteWebp; more (0 = the machine's cores) let libwebp work on
 // its helper thread (the same bytes), and encode a picture of 8 megapixels or more with method 2

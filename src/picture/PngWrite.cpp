@@ -2,6 +2,8 @@
 // colour type 3 at the picture's own depth with its whole palette otherwise. Only IHDR, PLTE,
 // IDAT and IEND; Sub filter on every row; deflate level 7 with zlib's default window, memory
 // and strategy; the compressed stream in IDAT chunks of 65535 bytes, the last holding the rest.
+// A large picture with threads offered has its rows filtered on them and deflated whole by
+// libdeflate at the same level: the same image data in a quarter of the time or less.
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,8 +17,8 @@
 #include "picture/PictureMetadata.h"
 
 #include "ork/ByteOrder.h"
-#include "picture/ParallelDeflate.h"
 #include "picture/PngErrorJump.h"
+#include "picture/WholeDeflate.h"
 
 namespace imgrectify {
 namespace {
@@ -122,9 +124,9 @@ std::vector<uint8_t> CutImageData(const std::vector<uint8_t>& file) {
     return out;
 }
 
-// Filtered image data below this size is deflated as one stream even when threads are offered.
-constexpr size_t kParallelBytes = size_t{4} << 20;
-constexpr int kMaxDeflateThreads = 8;
+// Filtered image data below this size is written by libpng even when threads are offered.
+constexpr size_t kWholeDeflateBytes = size_t{4} << 20;
+constexpr int kMaxFilterThreads = 8;
 
 // The image data libpng would deflate: each row a filter-type byte (Sub) and the row's bytes,
 // red-green-blue for colour, each byte less the byte one pixel (at least one byte) before it.
@@ -159,10 +161,9 @@ std::vector<uint8_t> SubFilteredRows(const TBitmap& rows, bool indexed, int thre
 }
 
 // The file libpng began (signature and every chunk before the image data), then the image data
-// deflated in blocks on several threads, cut into IDAT chunks of kIdatSize bytes, and IEND.
-std::vector<uint8_t> WithParallelImageData(std::vector<uint8_t> head, const std::vector<uint8_t>& filtered,
-                                           int threads) {
-    const std::vector<uint8_t> stream = ParallelZlibStream(filtered.data(), filtered.size(), kCompressionLevel, threads);
+// deflated whole, cut into IDAT chunks of kIdatSize bytes, and IEND.
+std::vector<uint8_t> WithWholeImageData(std::vector<uint8_t> head, const std::vector<uint8_t>& filtered) {
+    const std::vector<uint8_t> stream = WholeZlibStream(filtered.data(), filtered.size(), kCompressionLevel);
     for (size_t done = 0; done < stream.size(); done += kIdatSize) {
         AppendChunk(head, "IDAT", stream.data() + done, std::min(kIdatSize, stream.size() - done));
     }
@@ -170,9 +171,9 @@ std::vector<uint8_t> WithParallelImageData(std::vector<uint8_t> head, const std:
     return head;
 }
 
-int DeflateThreads(int requested) {
+int FilterThreads(int requested) {
     if (requested > 0) return requested;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDeflateThreads);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxFilterThreads);
 }
 
 }  // namespace
@@ -190,7 +191,7 @@ std::vector<uint8_t> WritePngThreaded(const TBitmap& picture, const TPictureMeta
         metadata.exif ? ExifForUprightPicture(*metadata.exif, rows.Width(), rows.Height()) : std::vector<uint8_t>{};
     const size_t filteredBytes =
         ((static_cast<size_t>(rows.Width()) * BitsPerPixel(rows.PixelFormat()) + 7) / 8 + 1) * static_cast<size_t>(rows.Height());
-    const bool parallel = threads != 1 && filteredBytes >= kParallelBytes;
+    const bool whole = threads != 1 && filteredBytes >= kWholeDeflateBytes;
 
     TPngEncoder encoder;
     png_structp png = encoder.png;
@@ -216,17 +217,14 @@ std::vector<uint8_t> WritePngThreaded(const TBitmap& picture, const TPictureMeta
         }
         if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
         png_write_info(png, info);
-        if (parallel) return;
+        if (whole) return;
         if (!indexed) png_set_bgr(png);
         for (int y = 0; y < rows.Height(); ++y) {
             png_write_row(png, rows.ConstBits() + rows.Stride() * static_cast<size_t>(y));
         }
         png_write_end(png, nullptr);
     });
-    if (parallel) {
-        const int deflateThreads = DeflateThreads(threads);
-        return WithParallelImageData(std::move(bytes), SubFilteredRows(rows, indexed, deflateThreads), deflateThreads);
-    }
+    if (whole) return WithWholeImageData(std::move(bytes), SubFilteredRows(rows, indexed, FilterThreads(threads)));
     return CutImageData(bytes);
 }
 

@@ -1,5 +1,7 @@
 // How the working picture reaches the screen: wrapped without a copy where Qt has its format,
-// painted in its true colours, and repainted after an outline move only along the outline.
+// painted in its true colours, zoomed out from halved copies made beside the window (and from
+// the picture itself until they are in), and repainted after an outline move only along the
+// outline.
 #include <QPaintEvent>
 #include <QRandomGenerator>
 
@@ -7,6 +9,8 @@
 #include "app/OutlineRepaintArea.h"
 #include "app/Loupe.h"
 #include "app/PictureImage.h"
+#include "app/PictureMips.h"
+#include "app/PictureView.h"
 #include "app/QuadOutline.h"
 
 using namespace imgrectify;
@@ -51,6 +55,45 @@ protected:
     }
 };
 
+// Left half: blocks of 32 x 32 pixels, each its own colour; right half: black with a white
+// pixel at every (4i, 4j), which averaging 4 x 4 blocks turns into an even dark grey.
+constexpr int kBlock = 32;
+QRgb BlockColour(int bx, int by, int tint) { return qRgb(30 * bx + tint, 40 * by + 10, 200 - tint); }
+
+TBitmap BlocksAndDots(int tint) {
+    TBitmap picture(512, 256, TPixelFormat::pf24bit);
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const QRgb c = x < 256 ? BlockColour(x / kBlock, y / kBlock, tint)
+                                   : (x % 4 == 0 && y % 4 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            row[3 * x] = static_cast<uint8_t>(qBlue(c));
+            row[3 * x + 1] = static_cast<uint8_t>(qGreen(c));
+            row[3 * x + 2] = static_cast<uint8_t>(qRed(c));
+        }
+    }
+    return picture;
+}
+
+// Makings of halved copies started but not run, run when the test says.
+struct THeldMakings {
+    std::vector<std::function<void()>> makings;
+    void RunAll() {
+        for (auto& make : makings) make();
+        makings.clear();
+    }
+};
+
+// The view at a quarter of the picture's size shows each block's colour in its middle.
+void VerifyBlocks(const QImage& shown, int tint) {
+    for (int by = 0; by < 256 / kBlock; ++by) {
+        for (int bx = 0; bx < 256 / kBlock; ++bx) {
+            const QPoint middle((bx * kBlock + kBlock / 2) / 4, (by * kBlock + kBlock / 2) / 4);
+            QCOMPARE(shown.pixel(middle), BlockColour(bx, by, tint));
+        }
+    }
+}
+
 qint64 Area(const QRegion& region) {
     qint64 area = 0;
     for (const QRect& r : region) area += qint64{r.width()} * r.height();
@@ -65,19 +108,31 @@ class PaintingTest : public QObject {
 private slots:
     void wideFormatsAreWrappedInPlace();
     void everyFormatShowsItsColours();
+    void halvingReadsEveryFormatAsItsColours();
+    void zoomedOutViewShowsThePictureBeforeItsHalvedCopiesAndFromThemAfter();
+    void aNewPictureIsNeverShownFromTheLastOnesCopies();
     void repaintRectanglesCoverEveryOutlinePixel();
     void repaintRectanglesFollowTheEdgesNotTheBoundingBox();
     void anOutlineMoveRepaintsOnlyAlongTheOutline();
 };
 
 void PaintingTest::wideFormatsAreWrappedInPlace() {
-    for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit, TPixelFormat::pfDevice}) {
-        TBitmap picture(37, 21, format);
-        const QRect area(5, 3, 20, 10);
-        const QImage image = PictureArea(picture, area);
-        const uchar* expected = picture.ConstBits() + 3 * picture.Stride() + 5 * (BitsPerPixel(format) / 8);
+    // 1-bit rows are wrapped from a whole byte on.
+    const struct {
+        TPixelFormat format;
+        QRect area;
+    } cases[] = {{TPixelFormat::pf24bit, {5, 3, 20, 10}},
+                 {TPixelFormat::pf32bit, {5, 3, 20, 10}},
+                 {TPixelFormat::pfDevice, {5, 3, 20, 10}},
+                 {TPixelFormat::pf8bit, {5, 3, 20, 10}},
+                 {TPixelFormat::pf1bit, {16, 3, 20, 10}}};
+    for (const auto& c : cases) {
+        const TBitmap picture = IsPaletteFormat(c.format) ? PalettePicture(c.format, 37, 21) : TBitmap(37, 21, c.format);
+        const QImage image = PictureArea(picture, c.area);
+        const uchar* expected = picture.ConstBits() + size_t(c.area.top()) * picture.Stride() +
+                                size_t(c.area.left()) * size_t(BitsPerPixel(c.format)) / 8;
         QCOMPARE(image.constBits(), expected);
-        QCOMPARE(image.size(), area.size());
+        QCOMPARE(image.size(), c.area.size());
         QCOMPARE(image.bytesPerLine(), qsizetype(picture.Stride()));
     }
 }
@@ -104,6 +159,81 @@ void PaintingTest::everyFormatShowsItsColours() {
             }
         }
     }
+}
+
+// Each halved pixel is the rounded mean of its 2 x 2 block (the last column and row of an odd
+// size repeated), read through the picture's own colours whatever its format.
+void PaintingTest::halvingReadsEveryFormatAsItsColours() {
+    TBitmap wide = CoordinatePicture(45, 33);
+    wide.SetPixelFormat(TPixelFormat::pf32bit);
+    const TBitmap pictures[] = {CoordinatePicture(45, 33), wide, PalettePicture(TPixelFormat::pf8bit, 45, 33),
+                                PalettePicture(TPixelFormat::pf4bit, 45, 33), PalettePicture(TPixelFormat::pf1bit, 45, 33)};
+    for (const TBitmap& picture : pictures) {
+        const QImage half = HalfSize(PictureArea(picture, QRect(0, 0, 45, 33)));
+        QCOMPARE(half.size(), QSize(23, 17));
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 23; ++x) {
+                int sum[3] = {2, 2, 2};
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const QRgb c = ColourOf(picture, std::min(2 * x + dx, 44), std::min(2 * y + dy, 32));
+                        sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c);
+                    }
+                }
+                QCOMPARE(half.pixel(x, y), qRgb(sum[0] / 4, sum[1] / 4, sum[2] / 4));
+            }
+        }
+    }
+}
+
+void PaintingTest::zoomedOutViewShowsThePictureBeforeItsHalvedCopiesAndFromThemAfter() {
+    TWindowUnderTest w;
+    THeldMakings held;
+    w.Image()->Mips().SetRunner([&held](std::function<void()> make) { held.makings.push_back(std::move(make)); });
+    w.Window().InstallOpenedPicture(BlocksAndDots(0));
+    w.Window().View().ZoomAbout(0.25, {0, 0});
+    QCoreApplication::processEvents();
+    // Painted while the copies are being made: the picture itself, scaled.
+    QCOMPARE(held.makings.size(), size_t{1});
+    QVERIFY(!w.Image()->Mips().Ready());
+    const QImage before = w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(before.size(), QSize(128, 64));
+    VerifyBlocks(before, 0);
+
+    // In come the copies: the view repaints by itself, now from the copy reduced four times,
+    // where every dot's 4 x 4 block is its mean, (255 + 2) / 4 halved again: 16.
+    TPaintRecorder recorder;
+    w.Image()->installEventFilter(&recorder);
+    held.RunAll();
+    QVERIFY(w.Image()->Mips().Ready());
+    QTRY_VERIFY((w.Image()->visibleRegion() - recorder.painted).isEmpty());
+    w.Image()->removeEventFilter(&recorder);
+    const QImage after = w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    VerifyBlocks(after, 0);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 64; x < 128; ++x) QCOMPARE(after.pixel(x, y), qRgb(16, 16, 16));
+    }
+}
+
+void PaintingTest::aNewPictureIsNeverShownFromTheLastOnesCopies() {
+    TWindowUnderTest w;
+    THeldMakings held;
+    w.Image()->Mips().SetRunner([&held](std::function<void()> make) { held.makings.push_back(std::move(make)); });
+    w.Window().InstallOpenedPicture(BlocksAndDots(0));
+    w.Window().View().ZoomAbout(0.25, {0, 0});
+    QCoreApplication::processEvents();
+    held.RunAll();
+    // Drawn from the first picture's copies.
+    QCOMPARE(w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(100, 10), qRgb(16, 16, 16));
+
+    w.Window().InstallOpenedPicture(BlocksAndDots(50));
+    QCoreApplication::processEvents();
+    QVERIFY(!w.Image()->Mips().Ready());
+    VerifyBlocks(w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32), 50);
+    held.RunAll();
+    QCoreApplication::processEvents();
+    QVERIFY(w.Image()->Mips().Ready());
+    VerifyBlocks(w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32), 50);
 }
 
 // Whatever the corners, every pixel an outline changes lies in the rectangles, and the

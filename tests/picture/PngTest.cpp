@@ -329,8 +329,9 @@ TEST(WritePng, ReadsBackAsTheSamePicture) {
         ASSERT_TRUE(std::equal(picture.ConstScanLine(y), picture.ConstScanLine(y) + 93, back.ConstScanLine(y))) << y;
 }
 
-// Pictures over the size at which threads are used: the same image data as the single stream,
-// so the same pixels, in IDAT chunks of 65535 bytes, and the same bytes on any thread count.
+// Pictures over the size at which threads are used: the same image data as the single stream
+// under the same zlib header, so the same pixels, in IDAT chunks of 65535 bytes, and the same
+// bytes on any thread count.
 TEST(WritePng, ThreadedStreamHoldsTheSameImageData) {
     TBitmap palette(2100, 2050, TPixelFormat::pf8bit);
     std::vector<TRGBQuad> colours;
@@ -360,6 +361,9 @@ TEST(WritePng, ThreadedStreamHoldsTheSameImageData) {
         EXPECT_EQ(b.ihdr, a.ihdr) << c.what;
         const size_t size = (c.rowBytes + 1) * static_cast<size_t>(c.picture.Height());
         EXPECT_EQ(testfiles::Inflate(b.stream, size), testfiles::Inflate(a.stream, size)) << c.what;
+        // The zlib header names the same window and level.
+        EXPECT_EQ(std::vector<uint8_t>(b.stream.begin(), b.stream.begin() + 2),
+                  std::vector<uint8_t>(a.stream.begin(), a.stream.begin() + 2)) << c.what;
         size_t idats = 0;
         for (const testfiles::TPngChunk& chunk : b.chunks) {
             if (chunk.type != "IDAT") continue;
