@@ -196,7 +196,8 @@ TEST(DetectPage, ConfidenceFallsAsThePageFadesIntoTheDesk) {
             if (step == 0) {
                 ASSERT_TRUE(found) << "seed " << seed;
             }
-            // The refit and the sampling move it by a hundredth or so either way.
+            // Rounding to whole colour levels and sampling along the sides move it by a hundredth
+            // or so either way.
             EXPECT_LE(confidence, least + 0.02) << "seed " << seed << ", fade " << fade;
             least = std::min(least, confidence);
             if (step == 12) {
