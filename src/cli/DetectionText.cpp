@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cli/PageCorners.h"
+#include "detect/ConfidenceMeaning.h"
 #include "ork/Format.h"
 
 namespace imgrectify {
@@ -72,6 +73,12 @@ std::vector<std::string> DetectionExplanation(const TDetectionReport& report) {
         return lines;
     }
     lines.push_back(BestLine(report));
+    if (report.verdict == TDetectionVerdict::Found) {
+        const TConfidenceBand& band = ConfidenceBandOf(report.best->confidence);
+        lines.push_back(FormatText("outlines of confidence %.2f to %.2f were the page %d times in %d on labelled "
+                                   "photos and generated scenes",
+                                   band.from, band.to, band.right, band.returned));
+    }
     if (report.runnerUp) {
         const TOutlineJudgement& second = *report.runnerUp;
         lines.push_back(FormatText("runner-up %s: confidence %.2f, rank %.2f against %.2f: ",

@@ -6,6 +6,7 @@
 
 #include "CliTestSupport.h"
 #include "PageScene.h"
+#include "detect/ConfidenceMeaning.h"
 #include "detect/DetectPage.h"
 #include "picture/PictureFiles.h"
 
@@ -84,6 +85,14 @@ TEST(Detect, VerboseTellsHowEachAnswerWasReached) {
     std::snprintf(confidence, sizeof confidence, "%.2f", outline->confidence);
     const std::string photoLine = std::string("photo.png: confidence ") + confidence + " (threshold 0.47): edges ";
     EXPECT_EQ(verbose.err.rfind(photoLine, 0), 0u) << verbose.err;
+    // The next line says what that confidence has meant on labelled photos.
+    const TConfidenceBand& band = ConfidenceBandOf(outline->confidence);
+    EXPECT_GE(outline->confidence, band.from);
+    char meaning[160];
+    std::snprintf(meaning, sizeof meaning,
+                  "\nphoto.png: outlines of confidence %.2f to %.2f were the page %d times in %d on labelled photos",
+                  band.from, band.to, band.right, band.returned);
+    EXPECT_NE(verbose.err.find(meaning), std::string::npos) << verbose.err;
     const size_t wall = verbose.err.find("wall.png: no page found\nwall.png: ");
     ASSERT_NE(wall, std::string::npos) << verbose.err;
     const std::string why = verbose.err.substr(wall + std::string("wall.png: no page found\nwall.png: ").size());

@@ -1,8 +1,10 @@
 #include "detect/DetectPage.h"
+#include "detect/DetectionReport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -146,6 +148,62 @@ TEST(DetectPage, CornersOfCleanPagesAreWithinHalfAPixel) {
         }
         // Dense print makes the inside less even than most real pages, hence not nearer 1.
         EXPECT_GT(found->confidence, 0.65);
+    }
+}
+
+// Inside the convex outline (clockwise on the screen) or on it.
+bool Inside(const std::array<TPagePoint, 4>& c, double x, double y) {
+    for (int i = 0; i < 4; ++i) {
+        const TPagePoint a = c[i], b = c[(i + 1) % 4];
+        if ((b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X) < 0) return false;
+    }
+    return true;
+}
+
+// The scene with its desk taken `fade` of the way towards the page's paper colour: the page
+// itself, print and all, stays as it is while its edges fade into the desk.
+TBitmap DeskFadedTowardsPaper(const TPageScene& scene, double fade) {
+    const std::array<TPagePoint, 4>& c = scene.corners;
+    // Bare paper just inside the top-left corner, in from the print.
+    const int px = static_cast<int>(0.97 * c[0].X + 0.03 * c[2].X), py = static_cast<int>(0.97 * c[0].Y + 0.03 * c[2].Y);
+    const uint8_t* p = scene.picture.ConstScanLine(py) + 3 * px;
+    const std::array<int, 3> paper{p[0], p[1], p[2]};
+    TBitmap picture = scene.picture;
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            if (Inside(c, x + 0.5, y + 0.5)) continue;
+            for (int k = 0; k < 3; ++k) {
+                uint8_t& v = row[3 * x + k];
+                v = static_cast<uint8_t>(std::lround(v + fade * (paper[k] - v)));
+            }
+        }
+    }
+    return picture;
+}
+
+// A page fading into its desk, the desk coming closer to the paper's colour step by step: the
+// confidence never rises on the way, and the faded end is "no page".
+TEST(DetectPage, ConfidenceFallsAsThePageFadesIntoTheDesk) {
+    for (uint32_t seed : {501u, 502u, 503u}) {
+        const TPageScene scene = MakePageScene({.width = 800, .height = 600, .seed = seed, .plainDesk = true, .clean = true});
+        double least = 1;
+        for (int step = 0; step <= 12; ++step) {
+            const double fade = step / 12.0;
+            TDetectionReport report;
+            const auto found = DetectPage(DeskFadedTowardsPaper(scene, fade), report);
+            const double confidence = report.best ? report.best->confidence : 0;
+            if (step == 0) {
+                ASSERT_TRUE(found) << "seed " << seed;
+            }
+            // Rounding to whole colour levels and sampling along the sides move it by a hundredth
+            // or so either way.
+            EXPECT_LE(confidence, least + 0.02) << "seed " << seed << ", fade " << fade;
+            least = std::min(least, confidence);
+            if (step == 12) {
+                EXPECT_FALSE(found) << "seed " << seed;
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PageScene.h"
+#include "detect/ConfidenceMeaning.h"
 #include "detect/DetectPage.h"
 
 namespace imgrectify::testing {
@@ -57,6 +58,26 @@ TEST(DetectionReport, AgreesWithTheAnswer) {
             }
         }
     }
+}
+
+// The measured meaning of the confidence covers every confidence an outline can be returned
+// with, from the threshold up, in bands that follow each other.
+TEST(DetectionReport, ConfidenceBandsCoverEveryReturnedConfidence) {
+    TDetectionReport report;
+    ASSERT_TRUE(DetectPage(MakePageScene({.width = 1000, .height = 750, .seed = 3}).picture, report));
+    EXPECT_DOUBLE_EQ(kConfidenceBands[0].from, report.threshold);
+    for (size_t i = 1; i < std::size(kConfidenceBands); ++i) {
+        EXPECT_DOUBLE_EQ(kConfidenceBands[i].from, kConfidenceBands[i - 1].to);
+    }
+    EXPECT_DOUBLE_EQ(kConfidenceBands[std::size(kConfidenceBands) - 1].to, 1.0);
+    for (const TConfidenceBand& band : kConfidenceBands) {
+        EXPECT_LE(band.right, band.returned);
+        EXPECT_GT(band.returned, 0);
+    }
+    const TConfidenceBand& found = ConfidenceBandOf(report.best->confidence);
+    EXPECT_GE(report.best->confidence, found.from);
+    EXPECT_LE(report.best->confidence, found.to);
+    EXPECT_EQ(&ConfidenceBandOf(1.0), &kConfidenceBands[std::size(kConfidenceBands) - 1]);
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     }
     try {
         std::map<std::string, TGroup> groups;
+        TGroup sheets;  // every photo with a page, whatever its group
         for (const TEntry& e : ReadList(argv[1])) {
             const double start = CpuMilliseconds();
             const TReducedPicture file = LoadReducedPicture(e.file, kDetectionLongSide);
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
                 g.jaccardSum += j;
                 g.good90 += j >= 0.90;
                 g.good95 += j >= 0.95;
+                ++sheets.photos;
+                sheets.jaccardSum += j;
+                sheets.good90 += j >= 0.90;
+                sheets.good95 += j >= 0.95;
                 std::printf("%-10s %-48s Jaccard %.3f  confidence %.2f  %6.0f ms  %s\n", e.group.c_str(),
                             e.file.substr(e.file.rfind('/') + 1).c_str(), j, confidence, ms, CornerText(found).c_str());
             } else {
@@ -126,6 +131,11 @@ int main(int argc, char** argv) {
                             name.c_str(), g.photos, g.jaccardSum / g.photos, 100.0 * g.good90 / g.photos,
                             100.0 * g.good95 / g.photos, g.milliseconds / g.photos);
             }
+        }
+        if (sheets.photos > 0) {
+            std::printf("all sheets %3d photos, mean Jaccard %.3f, %.0f%% at >= 0.90, %.0f%% at >= 0.95\n", sheets.photos,
+                        sheets.jaccardSum / sheets.photos, 100.0 * sheets.good90 / sheets.photos,
+                        100.0 * sheets.good95 / sheets.photos);
         }
         return 0;
     } catch (const std::exception& e) {
