@@ -33,12 +33,21 @@ TPlannedTarget PlanOutput(const std::string& output, const std::vector<std::stri
     return PlanTarget(ChooseSaveTarget(output).fileName, inputs);
 }
 
+// A writer offered one thread writes a large PNG as one zlib stream and a large WebP with
+// libwebp's slower default method, which gives other bytes than it writes with two threads or
+// more, and takes several times as long. A job left one thread of the machine's still offers its
+// writer two, so that a batch writes the same files on every machine, at the threaded speed; the
+// second thread works only while a picture is filtered or beside libwebp's encoder.
+int WriterThreadsBeside(int engineThreads) {
+    return engineThreads == 1 ? 2 : engineThreads;
+}
+
 // Saves by Save's rules, except that a PDF is laid out on the page the command chose.
 std::string SaveResult(const TCliCommand& command, const TPictureFile& result, const TPlannedTarget& output,
-                       int engineThreads) {
+                       int writerThreads) {
     const TSaveTarget target = ChooseSaveTarget(output.fileName);
     if (target.format->graphicClass != TGraphicClass::TPdfDocument || result.picture.Empty()) {
-        return SavePictureToFile(result.picture, output, result.metadata, engineThreads);
+        return SavePictureToFile(result.picture, output, result.metadata, writerThreads);
     }
     const std::vector<uint8_t> bytes = WritePdfDocument({MakePdfPage(result.picture, result.metadata, command.page)},
                                                         {DocumentTitle(target.fileName)});
@@ -51,7 +60,7 @@ std::string StraightenOne(const TCliCommand& command, const std::string& input, 
                           int engineThreads, std::vector<std::string>& leftOut) {
     const TPictureFile result = StraightenedInput(command, input, engineThreads);
     leftOut = MetadataLeftOut(result.metadata);
-    return SaveResult(command, result, output, engineThreads);
+    return SaveResult(command, result, output, WriterThreadsBeside(engineThreads));
 }
 
 void PrintLeftOut(const std::string& input, const std::vector<std::string>& leftOut) {
