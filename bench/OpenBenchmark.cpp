@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "SilentDesktop.h"
 #include "SyntheticPhoto.h"
-#include "app/Desktop.h"
 #include "app/ImageControl.h"
 #include "app/Settings.h"
 #include "app/Unit_main.h"
@@ -34,22 +34,6 @@ extern char** environ;
 
 namespace imgrectify::bench {
 namespace {
-
-class TSilentDesktop : public TDesktop {
-public:
-    std::optional<std::string> OpenPictureName(QWidget*, const QList<TFileType>&, const QString&) override {
-        return {};
-    }
-    std::optional<std::string> SavePictureName(QWidget*, const QList<TFileType>&, const QString&) override {
-        return {};
-    }
-    std::optional<std::string> PdfDocumentName(QWidget*, const QString&) override { return {}; }
-    void ShowError(QWidget*, const QString&, const QString& message) override {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-    void OpenAddress(const std::string&) override {}
-    TSaveAnswer AskSaveChanges(QWidget*, const QString&) override { return TSaveAnswer::Discard; }
-};
 
 const std::string& PhotoJpeg() {
     static const std::string path = [] {

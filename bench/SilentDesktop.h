@@ -1,5 +1,7 @@
 #pragma once
-// A desktop for timing the window: every dialog is cancelled, nothing is shown.
+// A desktop for timing the window: every dialog is cancelled, and an error goes to stderr, so
+// that a benchmark timing a failure says so.
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -16,7 +18,9 @@ public:
         return {};
     }
     std::optional<std::string> PdfDocumentName(QWidget*, const QString&) override { return {}; }
-    void ShowError(QWidget*, const QString&, const QString&) override {}
+    void ShowError(QWidget*, const QString&, const QString& message) override {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
     void OpenAddress(const std::string&) override {}
     TSaveAnswer AskSaveChanges(QWidget*, const QString&) override { return TSaveAnswer::Discard; }
 };
