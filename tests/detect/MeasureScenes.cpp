@@ -33,6 +33,7 @@ std::vector<TKind> Kinds(bool large) {
         {"magazine beside", {.width = 1000, .height = 750, .magazine = true}, 401, 412},
         {"pens across", {.width = 1000, .height = 750, .pens = true}, 401, 412},
         {"on a stack", {.width = 1000, .height = 750, .stack = true}, 401, 412},
+        {"before a window", {.width = 1000, .height = 750, .window = true}, 601, 620},
         {"dark card", {.darkPage = true}, 101, 104},
         {"at the frame", {.touchesFrame = true}, 201, 204},
     };
