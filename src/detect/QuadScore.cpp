@@ -31,6 +31,11 @@ constexpr double kStepAcross = 6;
 // (a drawn box, bricks' joints, a scene's poles); from the second up, the edge of a sheet.
 constexpr double kLineSteps = 0.4;
 constexpr double kEdgeSteps = 0.85;
+// Weight of the edges when the sides do not all change colour the same way across (brighter
+// outside, or darker): one of four sides is often a sheet held up before a window or a lit
+// wall, two or more mostly an outline made of the edges of two things.
+constexpr double kOneOddSide = 0.85;
+constexpr double kOddSides = 0.7;
 // Weight of each side the picture's frame stands in for: a page cut by the frame is rarer than
 // a scene whose frame closes an outline round some of its lines.
 constexpr double kFrameSideWeight = 0.5;
@@ -155,7 +160,8 @@ TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
     if (samples == 0) return score;
     score.support = static_cast<double>(supported) / samples;
     score.minSupport = minSupport;
-    const double agreement = std::max(brighterSides, darkerSides) == 4 - frameSides ? 1.0 : 0.7;
+    const int oddSides = std::min(brighterSides, darkerSides);
+    const double agreement = oddSides == 0 ? 1.0 : oddSides == 1 && frameSides == 0 ? kOneOddSide : kOddSides;
     const double contrast = std::min(1.0, Median(contrasts) / 50);
     score.edges = std::clamp(score.support * std::sqrt(minSupport) * agreement * (0.6 + 0.4 * contrast), 0.0, 1.0);
     score.steps = supported ? static_cast<double>(stepped) / supported : 0;

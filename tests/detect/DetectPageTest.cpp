@@ -105,6 +105,24 @@ TEST(DetectPage, FindsFoldedSheetsWhole) {
     EXPECT_GE(whole, kScenes - 2);
 }
 
+// Sheets held up before a bright window: lit from behind, the sheet is darker than the pane
+// behind its top side and lighter than the room behind the others, so its sides do not all
+// change colour the same way across. Most of the scenes not found whole are outlined from the
+// top of the print down, which the half-size copy shows as a step.
+TEST(DetectPage, FindsSheetsHeldBeforeAWindow) {
+    constexpr int kScenes = 20;
+    int whole = 0;
+    for (uint32_t seed = 601; seed < 601 + kScenes; ++seed) {
+        const TPageScene scene = MakePageScene({.width = 1000, .height = 750, .seed = seed, .window = true});
+        const auto found = DetectPage(scene.picture);
+        ASSERT_TRUE(found) << "seed " << seed;
+        const double j = Jaccard(found->corners, scene.corners);
+        if (j < 0.95) std::printf("sheet before a window %u: Jaccard %.3f\n", seed, j);
+        whole += j >= 0.95;
+    }
+    EXPECT_GE(whole, 5);
+}
+
 // The page among things that outdo it: a larger, more colourful magazine beside it, pens lying
 // across its edges, sheets under it. Each row: scenes, and the Jaccard each must reach.
 TEST(DetectPage, FindsThePageAmongClutter) {

@@ -3,6 +3,7 @@
 // LIST has one photo a line: GROUP FILE CORNERS, CORNERS being "x1,y1,x2,y2,x3,y3,x4,y4" (picture
 // pixels, top-left first, clockwise) or "none" for a photo without a page. Relative FILEs are
 // read from LIST's folder; '#' starts a comment.
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "PageScene.h"
 #include "detect/DetectPage.h"
+#include "detect/DetectionReport.h"
 #include "picture/PictureFiles.h"
 #include "picture/ReducedPicture.h"
 
@@ -76,6 +78,7 @@ std::string CornerText(const std::optional<TPageOutline>& found) {
 struct TGroup {
     int photos = 0, good90 = 0, good95 = 0, rejected = 0;
     double jaccardSum = 0, milliseconds = 0;
+    double highestTurnedDown = 0;  // the best confidence among pictures without a page found
 };
 
 }  // namespace
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
         for (const TEntry& e : ReadList(argv[1])) {
             const double start = CpuMilliseconds();
             const TReducedPicture file = LoadReducedPicture(e.file, kDetectionLongSide);
-            auto found = DetectPage(file.picture);
+            TDetectionReport report;
+            auto found = DetectPage(file.picture, report);
             const double ms = CpuMilliseconds() - start;
             if (found) {
                 for (TPagePoint& c : found->corners) {
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
             TGroup& g = groups[e.group];
             ++g.photos;
             g.milliseconds += ms;
-            const double confidence = found ? found->confidence : 0;
+            const double confidence = found ? found->confidence : report.best ? report.best->confidence : 0;
             if (e.corners) {
                 const double j = found ? testing::Jaccard(found->corners, *e.corners) : 0;
                 g.jaccardSum += j;
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
                             e.file.substr(e.file.rfind('/') + 1).c_str(), j, confidence, ms, CornerText(found).c_str());
             } else {
                 g.rejected += !found;
+                if (!found) g.highestTurnedDown = std::max(g.highestTurnedDown, confidence);
                 std::printf("%-10s %-48s %s  confidence %.2f  %6.0f ms  %s\n", e.group.c_str(),
                             e.file.substr(e.file.rfind('/') + 1).c_str(), found ? "PAGE FOUND   " : "no page found",
                             confidence, ms, CornerText(found).c_str());
@@ -124,8 +129,9 @@ int main(int argc, char** argv) {
         std::printf("\n");
         for (const auto& [name, g] : groups) {
             if (g.rejected > 0 || g.jaccardSum == 0) {
-                std::printf("%-10s %3d photos, %d say no page found (%.0f%%), %.0f ms a photo\n", name.c_str(),
-                            g.photos, g.rejected, 100.0 * g.rejected / g.photos, g.milliseconds / g.photos);
+                std::printf("%-10s %3d photos, %d say no page found (%.0f%%, best outline turned down %.2f), %.0f ms a photo\n",
+                            name.c_str(), g.photos, g.rejected, 100.0 * g.rejected / g.photos, g.highestTurnedDown,
+                            g.milliseconds / g.photos);
             } else {
                 std::printf("%-10s %3d photos, mean Jaccard %.3f, %.0f%% at >= 0.90, %.0f%% at >= 0.95, %.0f ms a photo\n",
                             name.c_str(), g.photos, g.jaccardSum / g.photos, 100.0 * g.good90 / g.photos,

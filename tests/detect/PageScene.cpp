@@ -265,6 +265,21 @@ void StackUnder(cv::Mat& scene, const std::array<cv::Point2f, 4>& page, cv::RNG&
     }
 }
 
+// A bright window pane behind the page's top side, from a little below it up to the frame's
+// top; the page before it is lit from behind, so that it is darker than the pane and lighter
+// than the room below.
+void WindowBehind(cv::Mat& scene, cv::Mat& page, const std::array<cv::Point2f, 4>& placed, cv::RNG& rng) {
+    page.convertTo(page, -1, rng.uniform(0.6, 0.75));
+    scene.convertTo(scene, -1, 0.5);
+    const cv::Point2f down = 0.15f * ((placed[3] - placed[0]) + (placed[2] - placed[1])) / 2.f;
+    const cv::Point2f a = placed[0] + down, b = placed[1] + down;
+    const cv::Point2f along = (b - a) / static_cast<float>(cv::norm(b - a));
+    const float reach = static_cast<float>(scene.cols + scene.rows);
+    const std::vector<cv::Point> pane = {a - along * reach, b + along * reach, b + along * reach - cv::Point2f(0, reach),
+                                         a - along * reach - cv::Point2f(0, reach)};
+    cv::fillConvexPoly(scene, pane, RandomColor(rng, 240, 255), cv::LINE_AA);
+}
+
 TBitmap ToBitmap(const cv::Mat& bgr) {
     TBitmap picture(bgr.cols, bgr.rows, TPixelFormat::pf24bit);
     for (int y = 0; y < bgr.rows; ++y) std::copy_n(bgr.ptr<uint8_t>(y), 3 * bgr.cols, picture.ScanLine(y));
@@ -293,6 +308,7 @@ TPageScene MakePageScene(const TSceneRecipe& recipe) {
     }
     if (recipe.touchesFrame) TouchFrame(placed);
     if (recipe.stack) StackUnder(scene, placed, rng);
+    if (recipe.window) WindowBehind(scene, page, placed, rng);
     LayOnto(scene, page, placed);
     if (recipe.pens) PensAcross(scene, placed, rng);
     if (!recipe.clean) {

@@ -22,6 +22,7 @@ struct TSceneRecipe {
     bool magazine = false;     // a smaller page beside a larger glossy magazine with a photo on its cover
     bool pens = false;         // pens lying across two of the page's edges
     bool stack = false;        // the page on top of a stack of sheets whose edges show beside its own
+    bool window = false;       // held up before a window: lit from behind, against the bright pane at its top
 };
 
 struct TPageScene {
