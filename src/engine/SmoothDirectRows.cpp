@@ -45,7 +45,7 @@ template <bool Fused>
 IMGRECTIFY_INLINE TFloat8 MultiplyAdd(TFloat8 sum, TFloat8 a, float b) {
 #if defined(__x86_64__)
     if constexpr (Fused) {
-        const TFloat8 bs = TFloat8{} + b;
+        const TFloat8 bs{b, b, b, b, b, b, b, b};
         asm("vfmadd231ps %2, %1, %0" : "+x"(sum) : "x"(a), "x"(bs));
         return sum;
     }
@@ -110,14 +110,11 @@ IMGRECTIFY_INLINE bool SeparableSum(const TRows& rows, const TTaps& x, const TTa
 template <bool Fused, int BytesPerPixel>
 IMGRECTIFY_INLINE bool LevelSum(const TRows& rows, const TAxisWeights& weights, const TLevelChoice& choice, double x,
                                 double y, TFloat8& sum, uint64_t& taps) {
-    const double step = std::ldexp(1.0, -choice.level);
+    const double step = LevelStep(choice.level);
     TTapScratch scratchX, scratchY;
     return SeparableSum<Fused, BytesPerPixel>(rows, weights.Along(choice.scaleX, x * step - 0.5, scratchX),
                                        weights.Along(choice.scaleY, y * step - 0.5, scratchY), sum, taps);
 }
-
-using TDoubles8 = double __attribute__((vector_size(64)));
-using TLongs8 = int64_t __attribute__((vector_size(64)));
 
 constexpr int kChunk = 8;
 
@@ -125,7 +122,11 @@ constexpr int kChunk = 8;
 // each lies in the mapping's domain (FootprintAt), and the stretch of the separable footprint
 // along each source axis on the source (1 for the kernel's own scale).
 struct TChunkPoints {
-    double x[kChunk], y[kChunk], w[kChunk], scaleX[kChunk], scaleY[kChunk];
+    double x[kChunk], y[kChunk], w[kChunk];
+    float scaleX[kChunk], scaleY[kChunk];
+    // Where quick is not 0, the footprint is summed on the source if the stretches of these
+    // steps fit there (TLevelRule::FitsOnALevel): the level rule's choice made for the whole chunk.
+    int32_t quick[kChunk], stepX[kChunk], stepY[kChunk];
     // The whole parts and phases (TSeparableWeights::AtPhase) of the sample coordinates.
     int32_t wholeX[kChunk], wholeY[kChunk], phaseX[kChunk], phaseY[kChunk];
     // The lane is in the mapping's domain (as FootprintAt decides).
@@ -135,49 +136,104 @@ struct TChunkPoints {
 };
 
 
+// Doubles four at a time: the width that every kernel level's vector unit works in one or two
+// steps (wider vectors of doubles are taken apart into single numbers on some of them).
+using TDoubles4 = double __attribute__((vector_size(32)));
+constexpr int kQuarter = 4;
+
 // The whole part and the phase of each sample coordinate, as TSeparableWeights::At finds them.
-IMGRECTIFY_INLINE void SplitCoordinates(TDoubles8 s, int32_t* wholes, int32_t* phases) {
+IMGRECTIFY_INLINE void SplitCoordinates(TDoubles4 s, int32_t* wholes, int32_t* phases) {
     // Points far outside, or beyond the horizon (not numbers), have no taps inside the picture:
     // their parts are never used, but are kept where converting them is defined.
-    const TDoubles8 far = TDoubles8{} + 1e9, zero{};
+    const TDoubles4 far = TDoubles4{} + 1e9, zero{};
     s = s == s ? s : zero;
     s = s > far ? far : (s < -far ? -far : s);
-    TInts8 whole = __builtin_convertvector(s, TInts8);
-    const TDoubles8 truncated = __builtin_convertvector(whole, TDoubles8);
-    whole += __builtin_convertvector(truncated > s, TInts8);  // -1 where truncation went up
-    const TDoubles8 base = __builtin_convertvector(whole, TDoubles8);
-    TInts8 phase = __builtin_convertvector((s - base) * kPhases + 0.5, TInts8);
+    TInts4 whole = __builtin_convertvector(s, TInts4);
+    const TDoubles4 truncated = __builtin_convertvector(whole, TDoubles4);
+    whole += __builtin_convertvector(truncated > s, TInts4);  // -1 where truncation went up
+    const TDoubles4 base = __builtin_convertvector(whole, TDoubles4);
+    TInts4 phase = __builtin_convertvector((s - base) * kPhases + 0.5, TInts4);
     whole -= phase == kPhases;  // a fraction that rounds up to the next whole number
     phase &= kPhases - 1;
     std::memcpy(wholes, &whole, sizeof whole);
     std::memcpy(phases, &phase, sizeof phase);
 }
 
-IMGRECTIFY_INLINE void MapChunk(const THomography& m, double u0, double v, TChunkPoints& points) {
-    const TDoubles8 u = u0 + TDoubles8{0, 1, 2, 3, 4, 5, 6, 7};
-    const TDoubles8 w = m.g * u + (m.h * v + 1);
+// ShapeEntry of each lane.
+IMGRECTIFY_INLINE TFloat4 ShapeEntries(TDoubles4 entries) {
+    const TDoubles4 largest = TDoubles4{} + kLargestSquare;
+    entries = entries > largest ? largest : (entries < -largest ? -largest : entries);
+    return __builtin_convertvector(entries, TFloat4);
+}
+
+// J J^T's entries of the chunk's points, as floats.
+struct TChunkShapes {
+    float p[kChunk], q[kChunk], r[kChunk];
+};
+
+// Lanes first..first + 3 of the chunk.
+IMGRECTIFY_INLINE void MapQuarter(const THomography& m, double u0, double v, int first, TChunkPoints& points,
+                                  TChunkShapes& shapes) {
+    const TDoubles4 u = (u0 + first) + TDoubles4{0, 1, 2, 3};
+    const TDoubles4 w = m.g * u + (m.h * v + 1);
     // Beyond the horizon (w not above 1e-12) the lanes are never used: divide by 1 there.
-    const TDoubles8 one = TDoubles8{} + 1;
-    const TDoubles8 inverse = one / (w > 1e-12 ? w : one);
-    const TMappedPoint<TDoubles8> f = Mapped(m, u, v, inverse);
-    const TDoubles8 &x = f.x, &y = f.y;
-    const TDoubles8 p = f.P(), q = f.Q(), r = f.R();
-    const TLongs8 plain = IsPlain(p, q, r);
-    TDoubles8 scaleX = TDoubles8{} + 1, scaleY = scaleX;
+    const TDoubles4 one = TDoubles4{} + 1;
+    const TDoubles4 inverse = one / (w > 1e-12 ? w : one);
+    const TMappedPoint<TDoubles4> f = Mapped(m, u, v, inverse);
+    const TFloat4 p = ShapeEntries(f.P()), q = ShapeEntries(f.Q()), r = ShapeEntries(f.R());
+    std::memcpy(points.x + first, &f.x, sizeof f.x);
+    std::memcpy(points.y + first, &f.y, sizeof f.y);
+    std::memcpy(points.w + first, &w, sizeof w);
+    std::memcpy(shapes.p + first, &p, sizeof p);
+    std::memcpy(shapes.q + first, &q, sizeof q);
+    std::memcpy(shapes.r + first, &r, sizeof r);
+    SplitCoordinates(f.x - 0.5, points.wholeX + first, points.phaseX + first);
+    SplitCoordinates(f.y - 0.5, points.wholeY + first, points.phaseY + first);
+}
+
+IMGRECTIFY_INLINE TFloat8 LoadFloats(const float* values) {
+    TFloat8 v;
+    std::memcpy(&v, values, sizeof v);
+    return v;
+}
+
+// A stretch given as a float (at least 1) is at most kStretchFrom where it is at most this.
+inline constexpr float kStretchFromFloat = static_cast<float>(kStretchFrom);
+static_assert(kStretchFromFloat <= kStretchFrom && static_cast<float>(kTabulatedScale) == kTabulatedScale);
+
+// TLevelRule::Choose on the source for the chunk's stretches, as far as it goes without the
+// budget: the kernel's own scale where both stay within kStretchFrom (step 0), else the steps of
+// the tables nearest where both are tabulated.
+IMGRECTIFY_INLINE void ChunkSteps(TFloat8 scaleX, TFloat8 scaleY, TChunkPoints& points) {
+    const TFloat8 from = TFloat8{} + kStretchFromFloat, tabulated = TFloat8{} + static_cast<float>(kTabulatedScale);
+    const TInts8 own = (scaleX <= from) & (scaleY <= from);
+    const TInts8 quick = own | ((scaleX <= tabulated) & (scaleY <= tabulated));
+    // (s - 1) * kScaleSteps + 0.5 is exact in a float for 1 <= s <= 3, as in the double Choose takes.
+    const TFloat8 x = scaleX > tabulated ? tabulated : scaleX, y = scaleY > tabulated ? tabulated : scaleY;
+    const TInts8 stepX = own ? TInts8{} : __builtin_convertvector((x - 1) * kScaleSteps + 0.5f, TInts8);
+    const TInts8 stepY = own ? TInts8{} : __builtin_convertvector((y - 1) * kScaleSteps + 0.5f, TInts8);
+    std::memcpy(points.quick, &quick, sizeof quick);
+    std::memcpy(points.stepX, &stepX, sizeof stepX);
+    std::memcpy(points.stepY, &stepY, sizeof stepY);
+}
+
+IMGRECTIFY_INLINE void MapChunk(const THomography& m, double u0, double v, TChunkPoints& points) {
+    TChunkShapes shapes;
+    MapQuarter(m, u0, v, 0, points, shapes);
+    MapQuarter(m, u0, v, kQuarter, points, shapes);
+    const TFloat8 p = LoadFloats(shapes.p), q = LoadFloats(shapes.q), r = LoadFloats(shapes.r);
+    const TInts8 plain = IsPlain(p, q, r);
+    TFloat8 scaleX = TFloat8{} + 1, scaleY = scaleX;
     bool allPlain = true;
     for (int k = 0; k < kChunk; ++k) allPlain = allPlain && plain[k] != 0;
     if (!allPlain) {
-        const TPrincipalAxes<TDoubles8> axes = PrincipalAxes(p, q, r);
+        const TPrincipalAxes<TFloat8> axes = PrincipalAxes(p, q, r);
         scaleX = plain ? scaleX : axes.scaleX;
         scaleY = plain ? scaleY : axes.scaleY;
     }
-    std::memcpy(points.x, &x, sizeof x);
-    std::memcpy(points.y, &y, sizeof y);
     std::memcpy(points.scaleX, &scaleX, sizeof scaleX);
     std::memcpy(points.scaleY, &scaleY, sizeof scaleY);
-    std::memcpy(points.w, &w, sizeof w);
-    SplitCoordinates(x - 0.5, points.wholeX, points.phaseX);
-    SplitCoordinates(y - 0.5, points.wholeY, points.phaseY);
+    ChunkSteps(scaleX, scaleY, points);
 }
 
 // A pixel's channels as a sum of two halves.
@@ -204,7 +260,6 @@ IMGRECTIFY_INLINE void StoreChunk(const TFloat8* sums, uint8_t* out) {
 template <bool Fused, int BytesPerPixel>
 IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
     const TSmoothPlan& plan = *rows.plan;
-    const TSeparableWeights& plain = plan.weights.Plain();
     const double v = j + 0.5;
     uint64_t taps = 0;
     for (int32_t chunk = 0; chunk < width; chunk += kChunk) {
@@ -213,8 +268,9 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
         // The chunk's result is put together here and copied out at once: a store through out
         // could change anything, as far as the compiler knows, and would make it read every
         // table pointer again for each pixel.
-        TFloat8 sums[kChunk] = {};
+        TFloat8 sums[kChunk];
         const int count = std::min(kChunk, width - chunk);
+        for (int lane = count; lane < kChunk; ++lane) sums[lane] = TFloat8{};  // stored, never copied out
         for (int lane = 0; lane < count; ++lane) {
             TFloat8& sum = sums[lane];
             if (!points.Inside(lane)) {
@@ -223,16 +279,20 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
             }
             TLevelChoice choice;
             bool summed;
-            if (points.scaleX[lane] == 1 && points.scaleY[lane] == 1) {
-                summed = SeparableSum<Fused, BytesPerPixel>(rows.source, plain.AtPhase(points.wholeX[lane], points.phaseX[lane]),
-                                                     plain.AtPhase(points.wholeY[lane], points.phaseY[lane]), sum, taps);
+            const int stepX = points.stepX[lane], stepY = points.stepY[lane];
+            if (points.quick[lane] && plan.rule.FitsOnALevel(stepX, stepY)) {
+                // On the source the chunk's phases hold: only the stretches' tables are looked up.
+                choice = {0, TLevelRule::ScaleOfStep(stepX), TLevelRule::ScaleOfStep(stepY)};
+                const TTaps x = plan.weights.Step(stepX).AtPhase(points.wholeX[lane], points.phaseX[lane]);
+                const TTaps y = plan.weights.Step(stepY).AtPhase(points.wholeY[lane], points.phaseY[lane]);
+                summed = SeparableSum<Fused, BytesPerPixel>(rows.source, x, y, sum, taps);
             } else {
                 choice = plan.rule.Choose(points.scaleX[lane], points.scaleY[lane]);
                 summed = choice.level == 0
                              ? LevelSum<Fused, BytesPerPixel>(rows.source, plan.weights, choice, points.x[lane],
-                                                       points.y[lane], sum, taps)
-                             : LevelSum<Fused, 4>(rows.levels[static_cast<size_t>(choice.level - 1)], plan.weights, choice,
-                                           points.x[lane], points.y[lane], sum, taps);
+                                                              points.y[lane], sum, taps)
+                             : LevelSum<Fused, 4>(rows.levels[static_cast<size_t>(choice.level - 1)], plan.weights,
+                                                  choice, points.x[lane], points.y[lane], sum, taps);
             }
             if (!summed) {
                 // Footprints reaching past the border take the general way.
