@@ -14,20 +14,21 @@ using TInts8 = int32_t __attribute__((vector_size(32)));
 using TBytes8 = uint8_t __attribute__((vector_size(8)));
 using TBytes32 = uint8_t __attribute__((vector_size(32)));
 
-// Pixels as floats, two to a vector: blue, green, red and a fourth value that is not colour of
-// the first pixel, then of the second; pixels 0 and 1 (Pair 0) or 2 and 3 (Pair 1) of 16 bytes
-// held twice (Load16Twice), each byte copied into a 32-bit lane whose upper bytes are then
-// cleared. The byte shuffles stay within 128-bit halves, which every vector unit does in one step.
+// Pixels as floats, two to a vector: blue, green, red and a fourth value of 0, of the first pixel,
+// then of the second; pixels 0 and 1 (Pair 0) or 2 and 3 (Pair 1) of 16 bytes held twice
+// (Load16Twice), each byte moved into the low byte of a 32-bit lane whose upper bytes the same
+// shuffle clears. The shuffle stays within 128-bit halves, which every vector unit does in one step.
 template <int BytesPerPixel, int Pair>
 IMGRECTIFY_INLINE TFloat8 AsFloats(const TBytes32& twice) {
     constexpr int P = 2 * Pair * BytesPerPixel;  // the first pixel's first byte
     constexpr int Q = 16 + P + BytesPerPixel;    // the second's, in the upper copy
-    const TBytes32 spread = __builtin_shufflevector(twice, twice, P, P, P, P, P + 1, P + 1, P + 1, P + 1, P + 2, P + 2,
-                                                    P + 2, P + 2, P + 2, P + 2, P + 2, P + 2, Q, Q, Q, Q, Q + 1, Q + 1,
-                                                    Q + 1, Q + 1, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2, Q + 2);
+    constexpr int Z = 32;                        // a zero byte
+    const TBytes32 zeros{};
+    const TBytes32 spread = __builtin_shufflevector(twice, zeros, P, Z, Z, Z, P + 1, Z, Z, Z, P + 2, Z, Z, Z, Z, Z, Z, Z,
+                                                    Q, Z, Z, Z, Q + 1, Z, Z, Z, Q + 2, Z, Z, Z, Z, Z, Z, Z);
     TInts8 ints;
     std::memcpy(&ints, &spread, sizeof ints);
-    return __builtin_convertvector(ints & 0xFF, TFloat8);
+    return __builtin_convertvector(ints, TFloat8);
 }
 
 IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
@@ -53,12 +54,13 @@ IMGRECTIFY_INLINE TFloat8 MultiplyAdd(TFloat8 sum, TFloat8 a, float b) {
     return sum + a * b;
 }
 
-// The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns, when not 0,
-// is nx known in advance. Columns are summed down first, two at a time.
-template <bool Fused, int BytesPerPixel, int Columns = 0>
+// The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns and Rows, when
+// not 0, are nx and ny known in advance. Columns are summed down first, two at a time.
+template <bool Fused, int BytesPerPixel, int Columns = 0, int Rows = 0>
 IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* fours,
                                     const float* wy) {
     if constexpr (Columns != 0) nx = Columns;
+    if constexpr (Rows != 0) ny = Rows;
     TFloat8 columns[kMaxAxisTaps / 2];
     for (int k = 0; k < nx / 2; ++k) columns[k] = TFloat8{};
     for (int r = 0; r < ny; ++r, first += stride) {
@@ -85,9 +87,21 @@ IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx,
 template <int BytesPerPixel>
 IMGRECTIFY_INLINE bool InsideRows(const TRows& rows, int32_t x0, int32_t y0, int nx, int ny) {
     if (x0 < 0 || y0 < 0 || x0 + nx > rows.width || y0 + ny > rows.height) return false;
+    if (y0 + ny < rows.height) return true;
     // The 16-byte reads of the last row's last pixels may reach past them.
     const size_t end = rows.stride * static_cast<size_t>(y0 + ny - 1) + static_cast<size_t>(x0 + nx) * BytesPerPixel + 16;
     return end <= rows.byteCount;
+}
+
+// DirectSum of Columns columns with the counts of rows the kernels take most unrolled.
+template <bool Fused, int BytesPerPixel, int Columns>
+IMGRECTIFY_INLINE TFloat8 SumDown(const uint8_t* first, size_t stride, const TTaps& x, const TTaps& y) {
+    switch (y.count) {
+        case 2: return DirectSum<Fused, BytesPerPixel, Columns, 2>(first, stride, x.count, y.count, x.fours, y.weights);
+        case 4: return DirectSum<Fused, BytesPerPixel, Columns, 4>(first, stride, x.count, y.count, x.fours, y.weights);
+        case 6: return DirectSum<Fused, BytesPerPixel, Columns, 6>(first, stride, x.count, y.count, x.fours, y.weights);
+        default: return DirectSum<Fused, BytesPerPixel, Columns>(first, stride, x.count, y.count, x.fours, y.weights);
+    }
 }
 
 // The separable sum of taps x by taps y, when they lie inside the rows.
@@ -97,10 +111,10 @@ IMGRECTIFY_INLINE bool SeparableSum(const TRows& rows, const TTaps& x, const TTa
     taps += static_cast<uint64_t>(x.count) * static_cast<uint64_t>(y.count);
     const uint8_t* first = rows.bits + rows.stride * static_cast<size_t>(y.first) + x.first * BytesPerPixel;
     switch (x.count) {
-        case 2: sum = DirectSum<Fused, BytesPerPixel, 2>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
-        case 4: sum = DirectSum<Fused, BytesPerPixel, 4>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
-        case 6: sum = DirectSum<Fused, BytesPerPixel, 6>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
-        case 8: sum = DirectSum<Fused, BytesPerPixel, 8>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        case 2: sum = SumDown<Fused, BytesPerPixel, 2>(first, rows.stride, x, y); break;
+        case 4: sum = SumDown<Fused, BytesPerPixel, 4>(first, rows.stride, x, y); break;
+        case 6: sum = SumDown<Fused, BytesPerPixel, 6>(first, rows.stride, x, y); break;
+        case 8: sum = SumDown<Fused, BytesPerPixel, 8>(first, rows.stride, x, y); break;
         default: sum = DirectSum<Fused, BytesPerPixel>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
     }
     return true;
@@ -129,10 +143,8 @@ struct TChunkPoints {
     int32_t quick[kChunk], stepX[kChunk], stepY[kChunk];
     // The whole parts and phases (TSeparableWeights::AtPhase) of the sample coordinates.
     int32_t wholeX[kChunk], wholeY[kChunk], phaseX[kChunk], phaseY[kChunk];
-    // The lane is in the mapping's domain (as FootprintAt decides).
-    bool Inside(int lane) const {
-        return w[lane] > 1e-12 && std::abs(x[lane]) < 1e9 && std::abs(y[lane]) < 1e9;
-    }
+    // Not 0 where the lane is in the mapping's domain (as FootprintAt decides).
+    int32_t inside[kChunk];
 };
 
 
@@ -181,6 +193,9 @@ IMGRECTIFY_INLINE void MapQuarter(const THomography& m, double u0, double v, int
     const TDoubles4 inverse = one / (w > 1e-12 ? w : one);
     const TMappedPoint<TDoubles4> f = Mapped(m, u, v, inverse);
     const TFloat4 p = ShapeEntries(f.P()), q = ShapeEntries(f.Q()), r = ShapeEntries(f.R());
+    const TDoubles4 far = TDoubles4{} + 1e9;
+    const TInts4 inside = __builtin_convertvector((w > 1e-12) & (f.x < far) & (f.x > -far) & (f.y < far) & (f.y > -far), TInts4);
+    std::memcpy(points.inside + first, &inside, sizeof inside);
     std::memcpy(points.x + first, &f.x, sizeof f.x);
     std::memcpy(points.y + first, &f.y, sizeof f.y);
     std::memcpy(points.w + first, &w, sizeof w);
@@ -273,7 +288,7 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
         for (int lane = count; lane < kChunk; ++lane) sums[lane] = TFloat8{};  // stored, never copied out
         for (int lane = 0; lane < count; ++lane) {
             TFloat8& sum = sums[lane];
-            if (!points.Inside(lane)) {
+            if (!points.inside[lane]) {
                 sum = Widened(kWhiteChannels);
                 continue;
             }
@@ -282,10 +297,10 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
             const int stepX = points.stepX[lane], stepY = points.stepY[lane];
             if (points.quick[lane] && plan.rule.FitsOnALevel(stepX, stepY)) {
                 // On the source the chunk's phases hold: only the stretches' tables are looked up.
-                choice = {0, TLevelRule::ScaleOfStep(stepX), TLevelRule::ScaleOfStep(stepY)};
                 const TTaps x = plan.weights.Step(stepX).AtPhase(points.wholeX[lane], points.phaseX[lane]);
                 const TTaps y = plan.weights.Step(stepY).AtPhase(points.wholeY[lane], points.phaseY[lane]);
                 summed = SeparableSum<Fused, BytesPerPixel>(rows.source, x, y, sum, taps);
+                if (!summed) choice = {0, TLevelRule::ScaleOfStep(stepX), TLevelRule::ScaleOfStep(stepY)};
             } else {
                 choice = plan.rule.Choose(points.scaleX[lane], points.scaleY[lane]);
                 summed = choice.level == 0
