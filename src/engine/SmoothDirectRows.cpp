@@ -141,6 +141,8 @@ struct TChunkPoints {
     // Where quick is not 0, the footprint is summed on the source if the stretches of these
     // steps fit there (TLevelRule::FitsOnALevel): the level rule's choice made for the whole chunk.
     int32_t quick[kChunk], stepX[kChunk], stepY[kChunk];
+    // Every lane is inside and quick, with the same steps.
+    bool alike;
     // The whole parts and phases (TSeparableWeights::AtPhase) of the sample coordinates.
     int32_t wholeX[kChunk], wholeY[kChunk], phaseX[kChunk], phaseY[kChunk];
     // Not 0 where the lane is in the mapping's domain (as FootprintAt decides).
@@ -230,6 +232,11 @@ IMGRECTIFY_INLINE void ChunkSteps(TFloat8 scaleX, TFloat8 scaleY, TChunkPoints& 
     std::memcpy(points.quick, &quick, sizeof quick);
     std::memcpy(points.stepX, &stepX, sizeof stepX);
     std::memcpy(points.stepY, &stepY, sizeof stepY);
+    TInts8 inside;
+    std::memcpy(&inside, points.inside, sizeof inside);
+    const TInts8 alike = inside & quick & (stepX == stepX[0]) & (stepY == stepY[0]);
+    points.alike = true;
+    for (int k = 0; k < kChunk; ++k) points.alike = points.alike && alike[k] != 0;
 }
 
 IMGRECTIFY_INLINE void MapChunk(const THomography& m, double u0, double v, TChunkPoints& points) {
@@ -286,6 +293,29 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
         TFloat8 sums[kChunk];
         const int count = std::min(kChunk, width - chunk);
         for (int lane = count; lane < kChunk; ++lane) sums[lane] = TFloat8{};  // stored, never copied out
+        if (count == kChunk && points.alike) {
+            // The usual chunk: every lane in the domain and on the source with the same tables.
+            const int stepX = points.stepX[0], stepY = points.stepY[0];
+            if (plan.rule.FitsOnALevel(stepX, stepY)) {
+                const TSeparableWeights& weightsX = plan.weights.Step(stepX);
+                const TSeparableWeights& weightsY = plan.weights.Step(stepY);
+                for (int lane = 0; lane < kChunk; ++lane) {
+                    if (SeparableSum<Fused, BytesPerPixel>(rows.source,
+                                                           weightsX.AtPhase(points.wholeX[lane], points.phaseX[lane]),
+                                                           weightsY.AtPhase(points.wholeY[lane], points.phaseY[lane]),
+                                                           sums[lane], taps))
+                        continue;
+                    const TLevelChoice choice{0, TLevelRule::ScaleOfStep(stepX), TLevelRule::ScaleOfStep(stepY)};
+                    TFootprint f;
+                    FootprintAt(plan.m, chunk + lane + 0.5, v, f);
+                    sums[lane] = Widened(rows.border->SampleOn(choice, f, taps));
+                }
+                uint8_t pixels[3 * kChunk + 2];
+                StoreChunk(sums, pixels);
+                std::memcpy(out + 3 * static_cast<size_t>(chunk), pixels, sizeof pixels - 2);
+                continue;
+            }
+        }
         for (int lane = 0; lane < count; ++lane) {
             TFloat8& sum = sums[lane];
             if (!points.inside[lane]) {
