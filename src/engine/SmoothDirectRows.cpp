@@ -31,6 +31,20 @@ IMGRECTIFY_INLINE TFloat8 AsFloats(const TBytes32& twice) {
     return __builtin_convertvector(ints, TFloat8);
 }
 
+// The same for the two pixels from p on, without byte shuffles, which the portable kernel's vector
+// unit lacks (every level with fused multiply-adds has them): each pixel's four bytes widened in
+// place, the fourth (the next pixel's first, or a 32-bit pixel's last) standing for the value
+// that is not colour.
+template <int BytesPerPixel>
+IMGRECTIFY_INLINE TFloat8 PairAsFloats(const uint8_t* p) {
+    TBytes4 first, second;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&second, p + BytesPerPixel, sizeof second);
+    const TFloat4 a = __builtin_convertvector(__builtin_convertvector(first, TInts4), TFloat4);
+    const TFloat4 b = __builtin_convertvector(__builtin_convertvector(second, TInts4), TFloat4);
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
 IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
     TBytes16 bytes;
     std::memcpy(&bytes, p, sizeof bytes);
@@ -66,14 +80,19 @@ IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx,
     for (int r = 0; r < ny; ++r, first += stride) {
         const float w = wy[r];
         int k = 0;
-        for (; k + 4 <= nx; k += 4) {
-            const TBytes32 bytes = Load16Twice(first + k * BytesPerPixel);
-            columns[k / 2] = MultiplyAdd<Fused>(columns[k / 2], AsFloats<BytesPerPixel, 0>(bytes), w);
-            columns[k / 2 + 1] = MultiplyAdd<Fused>(columns[k / 2 + 1], AsFloats<BytesPerPixel, 1>(bytes), w);
+        if constexpr (!Fused) {
+            for (; k < nx; k += 2)
+                columns[k / 2] = MultiplyAdd<Fused>(columns[k / 2], PairAsFloats<BytesPerPixel>(first + k * BytesPerPixel), w);
+        } else {
+            for (; k + 4 <= nx; k += 4) {
+                const TBytes32 bytes = Load16Twice(first + k * BytesPerPixel);
+                columns[k / 2] = MultiplyAdd<Fused>(columns[k / 2], AsFloats<BytesPerPixel, 0>(bytes), w);
+                columns[k / 2 + 1] = MultiplyAdd<Fused>(columns[k / 2 + 1], AsFloats<BytesPerPixel, 1>(bytes), w);
+            }
+            if (k < nx)
+                columns[k / 2] = MultiplyAdd<Fused>(
+                    columns[k / 2], AsFloats<BytesPerPixel, 0>(Load16Twice(first + k * BytesPerPixel)), w);
         }
-        if (k < nx)
-            columns[k / 2] =
-                MultiplyAdd<Fused>(columns[k / 2], AsFloats<BytesPerPixel, 0>(Load16Twice(first + k * BytesPerPixel)), w);
     }
     TFloat8 sum{};
     for (int k = 0; k < nx; k += 2) {
