@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/Homography.h"
 
@@ -27,11 +28,7 @@ inline constexpr int kMaxAxisTaps = 64;
 // 1 / kScaleSteps.
 inline constexpr int kScaleSteps = 32;
 inline constexpr double kTabulatedScale = 3;
-
-// A stretch rounded to the step its weights are tabulated at.
-IMGRECTIFY_INLINE double TabulatedScale(double scale) {
-    return scale <= kTabulatedScale ? 1 + std::floor((scale - 1) * kScaleSteps + 0.5) / kScaleSteps : scale;
-}
+inline constexpr int kTabulatedSteps = static_cast<int>((kTabulatedScale - 1) * kScaleSteps);
 
 // A result point mapped into the source: numbers, or vectors of them for several points.
 template <class T>
@@ -72,16 +69,26 @@ IMGRECTIFY_INLINE bool FootprintAt(const THomography& m, double u, double v, TFo
 // sqrt(mean + sqrt(half^2 + q^2)), stays within kStretchFrom. Numbers or vectors of them.
 template <class T>
 IMGRECTIFY_INLINE auto IsPlain(T p, T q, T r) {
-    const T mean = (p + r) / 2, half = (p - r) / 2, room = kStretchFrom * kStretchFrom - mean;
+    const T mean = (p + r) / 2, half = (p - r) / 2, room = static_cast<float>(kStretchFrom * kStretchFrom) - mean;
     return (room >= 0) & (half * half + q * q <= room * room);
 }
 
-IMGRECTIFY_INLINE double SquareRoot(double x) { return std::sqrt(x); }
+IMGRECTIFY_INLINE float SquareRoot(float x) { return std::sqrt(x); }
 
 template <class T>
 IMGRECTIFY_INLINE T SquareRoot(T x) {
-    for (int k = 0; k < static_cast<int>(sizeof(T) / sizeof(double)); ++k) x[k] = std::sqrt(x[k]);
+    for (int k = 0; k < static_cast<int>(sizeof(T) / sizeof(x[0])); ++k) x[k] = std::sqrt(x[k]);
     return x;
+}
+
+// The footprint's shape is worked out in floats (numbers or vectors of them): its stretches are
+// rounded to steps of 1 / kScaleSteps anyway, and eight floats take one vector instruction where
+// eight doubles take two or more. Every kernel level rounds the same float operations alike.
+// J J^T's entries are kept below kLargestSquare first, so that their squares stay finite; a
+// footprint that large is summed on the pyramid's top whatever its shape.
+inline constexpr double kLargestSquare = kMaxScale * kMaxScale;
+IMGRECTIFY_INLINE float ShapeEntry(double entry) {
+    return static_cast<float>(std::clamp(entry, -kLargestSquare, kLargestSquare));
 }
 
 // What the principal axes of J J^T = [[p, q], [q, r]] say of the footprint: its singular values
@@ -95,7 +102,7 @@ struct TPrincipalAxes {
 
 template <class T>
 IMGRECTIFY_INLINE TPrincipalAxes<T> PrincipalAxes(T p, T q, T r) {
-    const T one = T{} + 1.0, largest = T{} + kMaxScale * kMaxScale;
+    const T one = T{} + 1.0f, largest = T{} + static_cast<float>(kLargestSquare);
     const T mean = (p + r) / 2, half = (p - r) / 2;
     const T root = SquareRoot(half * half + q * q);
     TPrincipalAxes<T> axes;
@@ -106,7 +113,7 @@ IMGRECTIFY_INLINE TPrincipalAxes<T> PrincipalAxes(T p, T q, T r) {
     // J J^T - mean - root that keeps its precision; a circle has any axis.
     const T c = half >= 0 ? half + root : q, s = half >= 0 ? q : root - half;
     const T length = c * c + s * s;
-    axes.cosineSquared = length > 1e-24 ? c * c / (length > 1e-24 ? length : one) : one;
+    axes.cosineSquared = length > 1e-24f ? c * c / (length > 1e-24f ? length : one) : one;
     const T sineSquared = 1 - axes.cosineSquared;
     axes.scaleX = SquareRoot(axes.s1Squared * axes.cosineSquared + axes.s2Squared * sineSquared);
     axes.scaleY = SquareRoot(axes.s1Squared * sineSquared + axes.s2Squared * axes.cosineSquared);
@@ -116,6 +123,18 @@ IMGRECTIFY_INLINE TPrincipalAxes<T> PrincipalAxes(T p, T q, T r) {
 // The most taps a kernel of this radius takes along an axis stretched by scale.
 IMGRECTIFY_INLINE int TapsAlong(double radius, double scale) {
     return 2 * static_cast<int>(std::ceil(radius * std::max(scale, 1.0)));
+}
+
+// 2^-level, the size of a source pixel on a pyramid level (0 <= level < 64).
+IMGRECTIFY_INLINE double LevelStep(int level) {
+    return 1.0 / static_cast<double>(uint64_t{1} << level);
+}
+
+// floor(log2(x)) of a finite x >= 1, from its exponent bits.
+IMGRECTIFY_INLINE int BinaryExponent(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
 }
 
 // Where a footprint is summed: on a level of the pyramid (0: the source), with the kernel
@@ -132,39 +151,53 @@ struct TLevelChoice {
 class TLevelRule {
 public:
     TLevelRule(double radius, int top)
-        : radius_(radius), budget_(kWorkBound * TapsAlong(radius, 1) * TapsAlong(radius, 1)), top_(top) {}
+        : budget_(kWorkBound * TapsAlong(radius, 1) * TapsAlong(radius, 1)), top_(top) {
+        for (int step = 0; step < kSteps; ++step) taps_[step] = TapsAlong(radius, ScaleOfStep(step));
+    }
     int Top() const { return top_; }
 
     IMGRECTIFY_INLINE TLevelChoice Choose(double scaleX, double scaleY) const {
         const double lower = std::min(scaleX, scaleY);
         // On any level below this one both stretches are 2 or more: 16 times the taps at least.
-        int level = lower >= 2 ? std::min(std::ilogb(lower), top_) : 0;
+        int level = lower >= 2 ? std::min(BinaryExponent(lower), top_) : 0;
         for (;; ++level) {
-            const double step = std::ldexp(1.0, -level);
-            double x = scaleX * step, y = scaleY * step;
+            const double step = LevelStep(level);
+            const double x = scaleX * step, y = scaleY * step;
             if (x <= kStretchFrom && y <= kStretchFrom) return {level, 1, 1};
-            x = TabulatedScale(std::max(x, 1.0)), y = TabulatedScale(std::max(y, 1.0));
             // (Stretches beyond kTabulatedScale are always over the budget.)
-            if (x <= kTabulatedScale && y <= kTabulatedScale && TapsAlong(radius_, x) * TapsAlong(radius_, y) <= budget_)
-                return {level, x, y};
+            if (x <= kTabulatedScale && y <= kTabulatedScale) {
+                const int stepX = StepOf(x), stepY = StepOf(y);
+                if (FitsOnALevel(stepX, stepY)) return {level, ScaleOfStep(stepX), ScaleOfStep(stepY)};
+            }
             if (level >= top_) return {level, 1, 1};
         }
     }
 
+    // Whether the stretches of these steps keep within the budget on a level.
+    IMGRECTIFY_INLINE bool FitsOnALevel(int stepX, int stepY) const { return taps_[stepX] * taps_[stepY] <= budget_; }
+    // The step of the table nearest to max(scale, 1), scale <= kTabulatedScale.
+    IMGRECTIFY_INLINE static int StepOf(double scale) {
+        return scale <= 1 ? 0 : static_cast<int>((scale - 1) * kScaleSteps + 0.5);
+    }
+    IMGRECTIFY_INLINE static double ScaleOfStep(int step) { return 1 + static_cast<double>(step) / kScaleSteps; }
+
 private:
-    double radius_;
+    static constexpr int kSteps = kTabulatedSteps + 1;
+
     int budget_;
     int top_;
+    int taps_[kSteps];  // TapsAlong at each tabulated stretch
 };
 
 // The stretch along each source axis of the separable footprint that stands in for a Jacobian
 // whose J J^T is [[p, q], [q, r]]: its extent along the axis, at least 1.
 IMGRECTIFY_INLINE void AxisScales(double p, double q, double r, double& scaleX, double& scaleY) {
-    if (IsPlain(p, q, r)) {
+    const float shapeP = ShapeEntry(p), shapeQ = ShapeEntry(q), shapeR = ShapeEntry(r);
+    if (IsPlain(shapeP, shapeQ, shapeR)) {
         scaleX = scaleY = 1;
         return;
     }
-    const TPrincipalAxes<double> axes = PrincipalAxes(p, q, r);
+    const TPrincipalAxes<float> axes = PrincipalAxes(shapeP, shapeQ, shapeR);
     scaleX = axes.scaleX, scaleY = axes.scaleY;
 }
 

@@ -77,7 +77,7 @@ public:
 
     // The same on the level chosen.
     TFloat4 SampleOn(const TLevelChoice& choice, const TFootprint& f, uint64_t& taps) const {
-        const double step = std::ldexp(1.0, -choice.level);
+        const double step = LevelStep(choice.level);
         TTapScratch scratchX, scratchY;
         const TTaps tx = plan_.weights.Along(choice.scaleX, f.x * step - 0.5, scratchX);
         const TTaps ty = plan_.weights.Along(choice.scaleY, f.y * step - 0.5, scratchY);

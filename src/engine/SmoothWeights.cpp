@@ -39,4 +39,14 @@ TKernelTable::TKernelTable(const TFilterKernel& kernel)
     }
 }
 
+const TSeparableWeights& TAxisWeights::Make(int step) const {
+    const std::lock_guard<std::mutex> lock(making_);
+    auto& table = tables_[static_cast<size_t>(step)];
+    if (!table) {
+        table = std::make_unique<TSeparableWeights>(kernel_, 1 + static_cast<double>(step) / kScaleSteps);
+        made_[static_cast<size_t>(step)].store(table.get(), std::memory_order_release);
+    }
+    return *table;
+}
+
 }  // namespace imgrectify

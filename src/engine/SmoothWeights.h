@@ -2,6 +2,7 @@
 // The weights of the smooth filters' kernels, tabulated: along one axis at the kernel's own
 // scale or stretched, and by distance for the rotated footprints.
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -123,15 +124,16 @@ private:
 // footprint by less than 1%), computed per pixel beyond. Safe to share between threads.
 class TAxisWeights {
 public:
-    explicit TAxisWeights(const TFilterKernel& kernel) : kernel_(kernel), plain_(kernel), table_(kernel) {}
+    explicit TAxisWeights(const TFilterKernel& kernel) : kernel_(kernel), plain_(kernel), table_(kernel) {
+        made_[0].store(&plain_, std::memory_order_relaxed);
+    }
 
     const TKernelTable& Table() const { return table_; }
     const TSeparableWeights& Plain() const { return plain_; }
     // The taps of sample coordinate centre with the kernel stretched by scale (at least 1), which
     // scratch may hold.
     IMGRECTIFY_INLINE TTaps Along(double scale, double centre, TTapScratch& scratch) const {
-        if (scale <= 1) return plain_.At(centre);
-        if (scale <= kTabulatedScale) return Stretched(static_cast<int>((scale - 1) * kScaleSteps + 0.5)).At(centre);
+        if (scale <= kTabulatedScale) return Tabulated(scale).At(centre);
         TTaps taps;
         taps.count = table_.AxisWeights(centre, scale, taps.first, scratch.weights);
         for (int k = 0; k < taps.count; ++k)
@@ -141,21 +143,29 @@ public:
         return taps;
     }
 
-private:
-    static constexpr int kTables = static_cast<int>((kTabulatedScale - 1) * kScaleSteps) + 1;
-
-    const TSeparableWeights& Stretched(int step) const {
-        std::call_once(made_[step], [&] {
-            tables_[step] = std::make_unique<TSeparableWeights>(kernel_, 1 + static_cast<double>(step) / kScaleSteps);
-        });
-        return *tables_[step];
+    // The weights of a stretch of at most kTabulatedScale (1 or less: the kernel's own).
+    IMGRECTIFY_INLINE const TSeparableWeights& Tabulated(double scale) const {
+        return scale <= 1 ? plain_ : Step(static_cast<int>((scale - 1) * kScaleSteps + 0.5));
     }
+    // The weights of the stretch 1 + step / kScaleSteps, 0 <= step <= kTabulatedSteps (0: the
+    // kernel's own).
+    IMGRECTIFY_INLINE const TSeparableWeights& Step(int step) const {
+        // Once made, a table stays: one load finds it, which a once-flag's call per pixel did not.
+        const TSeparableWeights* made = made_[static_cast<size_t>(step)].load(std::memory_order_acquire);
+        return made ? *made : Make(step);
+    }
+
+private:
+    static constexpr int kTables = kTabulatedSteps + 1;
+
+    const TSeparableWeights& Make(int step) const;
 
     TFilterKernel kernel_;
     TSeparableWeights plain_;
     TKernelTable table_;
-    mutable std::array<std::once_flag, kTables> made_;
+    mutable std::mutex making_;
     mutable std::array<std::unique_ptr<TSeparableWeights>, kTables> tables_;
+    mutable std::array<std::atomic<const TSeparableWeights*>, kTables> made_{};
 };
 
 }  // namespace imgrectify
