@@ -17,9 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(SiteHost)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${SiteHost}/")
 endif()
-# The libraries come from dpkg-shlibdeps; the Chinese captions need a CJK font.
+# The libraries come from dpkg-shlibdeps, except libheif, which is loaded only when a HEIF or
+# AVIF file is read and so is no link dependency; the Chinese captions need a CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libheif1 (>= 1.15)")
 # The links open through xdg-open; Qt's own dialogs speak the window's language with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 

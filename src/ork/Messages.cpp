@@ -46,6 +46,7 @@ constexpr TMessageRow kMessages[] = {
      QT_TRANSLATE_NOOP("Messages", "HEIF image has too many tiles (%1; at most %2 are read)")},
     {TMessage::HeifGridNotCovered,
      QT_TRANSLATE_NOOP("Messages", "HEIF image is not valid (its %3 x %4 tiles of %5 x %6 pixels do not cover its %1 x %2 picture)")},
+    {TMessage::HeifLibraryMissing, QT_TRANSLATE_NOOP("Messages", "HEIF and AVIF images cannot be read: %1 cannot be loaded (%2)")},
     {TMessage::WebpLargerThanData,
      QT_TRANSLATE_NOOP("Messages", "WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)")},
     {TMessage::LargeProfileLeftOut,

@@ -30,6 +30,7 @@ enum class TMessage {
     AvifNotValid,            // the reason
     HeifTooManyTiles,        // tile count, the most read
     HeifGridNotCovered,      // picture width, height, columns, rows, tile width, height
+    HeifLibraryMissing,      // the library's name, the loader's reason
     WebpLargerThanData,      // canvas width, height, file bytes
     LargeProfileLeftOut,     // profile bytes, the most kept
     PdfNotValid,             // qpdf's reason

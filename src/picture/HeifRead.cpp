@@ -3,8 +3,6 @@
 // them, so the EXIF orientation, which only restates them, is not applied again. Pictures
 // without alpha become pf24bit; with alpha pf32bit with colours multiplied by alpha, as drawn over
 // black. The ICC profile and the EXIF block come with the picture.
-#include <libheif/heif.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,15 +11,16 @@
 #include "ork/Error.h"
 #include "picture/Codecs.h"
 #include "picture/HeifGrid.h"
+#include "picture/HeifLibrary.h"
 #include "picture/PictureMetadata.h"
 
 namespace imgrectify {
 namespace {
 
 struct THeifRelease {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-    void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
-    void operator()(const heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_context* context) const { HeifApi().contextFree(context); }
+    void operator()(const heif_image_handle* handle) const { HeifApi().imageHandleRelease(handle); }
+    void operator()(const heif_image* image) const { HeifApi().imageRelease(image); }
 };
 
 class THeifReader {
@@ -40,24 +39,24 @@ private:
     TMessage invalid_;
 };
 
-void TakeProfile(const heif_image_handle* handle, TPictureMetadata& metadata) {
-    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+void TakeProfile(const THeifApi& heif, const heif_image_handle* handle, TPictureMetadata& metadata) {
+    const size_t size = heif.imageHandleGetRawColorProfileSize(handle);
     if (size > kMaxMetadataBlock) metadata.DropLargeProfile(size);
     if (size == 0 || size > kMaxMetadataBlock) return;
     std::vector<uint8_t> profile(size);
-    if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
+    if (heif.imageHandleGetRawColorProfile(handle, profile.data()).code == heif_error_Ok) {
         metadata.SetIccProfile(profile);
     }
 }
 
 // A HEIF EXIF item starts with the 4-byte offset of the TIFF header behind it.
-void TakeExif(const heif_image_handle* handle, TPictureMetadata& metadata) {
+void TakeExif(const THeifApi& heif, const heif_image_handle* handle, TPictureMetadata& metadata) {
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return;
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (heif.imageHandleGetListOfMetadataBlockIds(handle, "Exif", &id, 1) != 1) return;
+    const size_t size = heif.imageHandleGetMetadataSize(handle, id);
     if (size < 4 || size > kMaxMetadataBlock + 4) return;
     std::vector<uint8_t> item(size);
-    if (heif_image_handle_get_metadata(handle, id, item.data()).code != heif_error_Ok) return;
+    if (heif.imageHandleGetMetadata(handle, id, item.data()).code != heif_error_Ok) return;
     const uint64_t offset = LoadU32BigEndian(item.data());
     if (offset > size - 4) return;
     metadata.SetExif(std::span<const uint8_t>(item).subspan(4 + offset));
@@ -81,25 +80,26 @@ void CopyPixels(const uint8_t* plane, int planeStride, bool alpha, TBitmap& pict
 
 TBitmap THeifReader::Read(TFileBytes file, TPictureMetadata& metadata) const {
     CheckHeifGrid(file);
-    const std::unique_ptr<heif_context, THeifRelease> context(heif_context_alloc());
+    const THeifApi& heif = HeifApi();
+    const std::unique_ptr<heif_context, THeifRelease> context(heif.contextAlloc());
     if (!context) throw std::bad_alloc();
-    Check(heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));
+    Check(heif.contextReadFromMemoryWithoutCopy(context.get(), file.data(), file.size(), nullptr));
     heif_image_handle* rawHandle = nullptr;
-    Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+    Check(heif.contextGetPrimaryImageHandle(context.get(), &rawHandle));
     const std::unique_ptr<const heif_image_handle, THeifRelease> handle(rawHandle);
-    CheckPictureSize(heif_image_handle_get_ispe_width(handle.get()),
-                     heif_image_handle_get_ispe_height(handle.get()));
-    CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    CheckPictureSize(heif.imageHandleGetIspeWidth(handle.get()),
+                     heif.imageHandleGetIspeHeight(handle.get()));
+    CheckPictureSize(heif.imageHandleGetWidth(handle.get()), heif.imageHandleGetHeight(handle.get()));
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool alpha = heif.imageHandleHasAlphaChannel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
-    Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    Check(heif.decodeImage(handle.get(), &rawImage, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
     const std::unique_ptr<const heif_image, THeifRelease> image(rawImage);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const int width = heif.imageGetWidth(image.get(), heif_channel_interleaved);
+    const int height = heif.imageGetHeight(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const uint8_t* plane = heif.imageGetPlaneReadonly(image.get(), heif_channel_interleaved, &stride);
     if (plane == nullptr || width <= 0 || height <= 0 || stride < width * (alpha ? 4 : 3)) {
         Refuse("its image cannot be decoded");
     }
@@ -107,8 +107,8 @@ TBitmap THeifReader::Read(TFileBytes file, TPictureMetadata& metadata) const {
     TBitmap picture(width, height, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     CopyPixels(plane, stride, alpha, picture);
     picture.SetAlphaInUse(alpha);
-    TakeProfile(handle.get(), metadata);
-    TakeExif(handle.get(), metadata);
+    TakeProfile(heif, handle.get(), metadata);
+    TakeExif(heif, handle.get(), metadata);
     return picture;
 }
 

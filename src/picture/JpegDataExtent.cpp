@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace imgrectify {
@@ -66,9 +67,13 @@ uint64_t ScanBlocks(const TFrame& frame, TFileBytes scanHeader) {
 
 // The end of entropy-coded data starting at from: the next marker other than a restart marker
 // (a 0xFF followed by a byte that is neither 0 nor 0xD0..0xD7), or the end of the file.
+// A photo's data is megabytes long with a 0xFF every few hundred bytes: memchr finds them at
+// the speed of memory.
 size_t EntropyEnd(TFileBytes file, size_t from) {
     for (size_t i = from; i + 1 < file.size(); ++i) {
-        if (file[i] != 0xFF) continue;
+        const void* mark = std::memchr(file.data() + i, 0xFF, file.size() - 1 - i);
+        if (mark == nullptr) break;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(mark) - file.data());
         const uint8_t next = file[i + 1];
         if (next != 0 && next != 0xFF && (next < 0xD0 || next > 0xD7)) return i;
     }

@@ -116,6 +116,10 @@
         <translation>HEIF image is not valid (its %3 x %4 tiles of %5 x %6 pixels do not cover its %1 x %2 picture)</translation>
     </message>
     <message>
+        <source>HEIF and AVIF images cannot be read: %1 cannot be loaded (%2)</source>
+        <translation>HEIF and AVIF images cannot be read: %1 cannot be loaded (%2)</translation>
+    </message>
+    <message>
         <source>WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)</source>
         <translation>WebP image is not valid (a %1 x %2 picture is more than its %3 bytes can hold)</translation>
     </message>
