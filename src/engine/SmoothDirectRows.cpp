@@ -17,15 +17,28 @@ using TBytes32 = uint8_t __attribute__((vector_size(32)));
 // Pixels as floats, two to a vector: blue, green, red and a fourth value of 0, of the first pixel,
 // then of the second; pixels 0 and 1 (Pair 0) or 2 and 3 (Pair 1) of 16 bytes held twice
 // (Load16Twice), each byte moved into the low byte of a 32-bit lane whose upper bytes the same
-// shuffle clears. The shuffle stays within 128-bit halves, which every vector unit does in one step.
+// byte shuffle clears. The shuffle stays within 128-bit halves, which every vector unit with
+// fused multiply-adds does in one step; it is written out because the compiler, given the zeros
+// as a second vector, shuffles them in with two more instructions per pair.
+template <int BytesPerPixel, int Pair>
+struct TPairMask {
+    static constexpr int8_t Z = -128;  // a byte the shuffle clears
+    static constexpr int8_t P = 2 * Pair * BytesPerPixel, Q = P + BytesPerPixel;
+    alignas(32) static constexpr int8_t bytes[32] = {P, Z, Z, Z, P + 1, Z, Z, Z, P + 2, Z, Z, Z, Z, Z, Z, Z,
+                                                     Q, Z, Z, Z, Q + 1, Z, Z, Z, Q + 2, Z, Z, Z, Z, Z, Z, Z};
+};
+
 template <int BytesPerPixel, int Pair>
 IMGRECTIFY_INLINE TFloat8 AsFloats(const TBytes32& twice) {
-    constexpr int P = 2 * Pair * BytesPerPixel;  // the first pixel's first byte
-    constexpr int Q = 16 + P + BytesPerPixel;    // the second's, in the upper copy
-    constexpr int Z = 32;                        // a zero byte
-    const TBytes32 zeros{};
-    const TBytes32 spread = __builtin_shufflevector(twice, zeros, P, Z, Z, Z, P + 1, Z, Z, Z, P + 2, Z, Z, Z, Z, Z, Z, Z,
-                                                    Q, Z, Z, Z, Q + 1, Z, Z, Z, Q + 2, Z, Z, Z, Z, Z, Z, Z);
+    TBytes32 mask, spread;
+    std::memcpy(&mask, TPairMask<BytesPerPixel, Pair>::bytes, sizeof mask);
+#if defined(__x86_64__)
+    asm("vpshufb %2, %1, %0" : "=x"(spread) : "x"(twice), "x"(mask));
+#else
+    constexpr int P = 2 * Pair * BytesPerPixel, Q = 16 + P + BytesPerPixel, Z = 32;
+    spread = __builtin_shufflevector(twice, TBytes32{}, P, Z, Z, Z, P + 1, Z, Z, Z, P + 2, Z, Z, Z, Z, Z, Z, Z, Q, Z, Z,
+                                     Z, Q + 1, Z, Z, Z, Q + 2, Z, Z, Z, Z, Z, Z, Z);
+#endif
     TInts8 ints;
     std::memcpy(&ints, &spread, sizeof ints);
     return __builtin_convertvector(ints, TFloat8);
@@ -45,11 +58,19 @@ IMGRECTIFY_INLINE TFloat8 PairAsFloats(const uint8_t* p) {
     return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
+// One instruction where the kernel has it (a load and a lane copy as the compiler writes it).
 IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
+#if defined(__x86_64__)
+    // Read in place: a copy of the 16 bytes goes through the stack first.
+    TBytes32 twice;
+    asm("vbroadcasti128 %1, %0" : "=x"(twice) : "m"(*reinterpret_cast<const uint8_t(*)[16]>(p)));
+    return twice;
+#else
     TBytes16 bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     return __builtin_shufflevector(bytes, bytes, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
                                    5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+#endif
 }
 
 // sum + a * b. Fused (one instruction, one rounding) where the kernel has the instruction, else a
@@ -57,15 +78,27 @@ IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
 // here is exact in a float (a pixel's 8 bits times a weight of at most 16 significant bits,
 // TSeparableWeights), so that every kernel level gives the same bytes.
 template <bool Fused>
-IMGRECTIFY_INLINE TFloat8 MultiplyAdd(TFloat8 sum, TFloat8 a, float b) {
+IMGRECTIFY_INLINE TFloat8 MultiplyAdd(TFloat8 sum, TFloat8 a, TFloat8 bs) {
 #if defined(__x86_64__)
     if constexpr (Fused) {
-        const TFloat8 bs{b, b, b, b, b, b, b, b};
         asm("vfmadd231ps %2, %1, %0" : "+x"(sum) : "x"(a), "x"(bs));
         return sum;
     }
 #endif
-    return sum + a * b;
+    return sum + a * bs;
+}
+
+// *b eight times, read in place where the kernel broadcasts from memory.
+template <bool Fused>
+IMGRECTIFY_INLINE TFloat8 Broadcast(const float* b) {
+#if defined(__x86_64__)
+    if constexpr (Fused) {
+        TFloat8 bs;
+        asm("vbroadcastss %1, %0" : "=x"(bs) : "m"(*b));
+        return bs;
+    }
+#endif
+    return TFloat8{} + *b;
 }
 
 // The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns and Rows, when
@@ -78,7 +111,7 @@ IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx,
     TFloat8 columns[kMaxAxisTaps / 2];
     for (int k = 0; k < nx / 2; ++k) columns[k] = TFloat8{};
     for (int r = 0; r < ny; ++r, first += stride) {
-        const float w = wy[r];
+        const TFloat8 w = Broadcast<Fused>(wy + r);
         int k = 0;
         if constexpr (!Fused) {
             for (; k < nx; k += 2)
@@ -316,8 +349,8 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
             // The usual chunk: every lane in the domain and on the source with the same tables.
             const int stepX = points.stepX[0], stepY = points.stepY[0];
             if (plan.rule.FitsOnALevel(stepX, stepY)) {
-                const TSeparableWeights& weightsX = plan.weights.Step(stepX);
-                const TSeparableWeights& weightsY = plan.weights.Step(stepY);
+                const TSeparableWeights::TView weightsX = plan.weights.Step(stepX).View();
+                const TSeparableWeights::TView weightsY = plan.weights.Step(stepY).View();
                 for (int lane = 0; lane < kChunk; ++lane) {
                     if (SeparableSum<Fused, BytesPerPixel>(rows.source,
                                                            weightsX.AtPhase(points.wholeX[lane], points.phaseX[lane]),

@@ -71,17 +71,28 @@ public:
         return AtPhase(whole, phase);
     }
     // The same for a sample coordinate of whole part whole and fraction phase / kPhases.
-    IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const {
-        const TPhase& at = phases_[static_cast<size_t>(phase)];
-        const size_t start = static_cast<size_t>(phase * taps_);
-        return {whole + at.offset, at.count, &weights_[start], &fours_[4 * start]};
-    }
+    IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const { return View().AtPhase(whole, phase); }
 
-private:
     struct TPhase {
         int32_t offset = 0;  // the first tap, from the whole part of the sample coordinate
         int count = 0;
     };
+    // The tables' addresses, for a caller that looks up many taps in turn: held in its own
+    // variables, they are not read again through the tables for each.
+    struct TView {
+        int taps;
+        const TPhase* phases;
+        const float* weights;
+        const float* fours;
+        IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const {
+            const TPhase& at = phases[phase];
+            const size_t start = static_cast<size_t>(phase * taps);
+            return {whole + at.offset, at.count, weights + start, fours + 4 * start};
+        }
+    };
+    IMGRECTIFY_INLINE TView View() const { return {taps_, phases_.data(), weights_.data(), fours_.data()}; }
+
+private:
     int taps_;
     std::vector<float> weights_;  // taps_ per phase, from the phase's first tap on
     std::vector<float> fours_;    // the same, each four times
