@@ -152,10 +152,46 @@ IMGRECTIFY_AVX2 int LocateChunkAvx2(const TDirectLayout& layout, const uint8_t* 
     return total;
 }
 
+IMGRECTIFY_AVX2 inline __m256i Samples(const uint64_t* addresses) {
+    const auto at = [addresses](int k) {
+        int32_t c;
+        std::memcpy(&c, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addresses[k])), 4);
+        return c;
+    };
+    return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int segments, uint8_t* out) {
+    // Blue, green and red of each pixel together: twelve bytes in each half, then 24 in a row.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+                                          6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i halves = _mm256_set1_epi8(0x7F);
+    for (int m = 0; m < segments; ++m, out += 3 * kSegmentColumns) {
+        const __m256i a = Samples(addresses.first + kSegmentColumns * m);
+        const __m256i b = Samples(addresses.second + kSegmentColumns * m);
+        const __m256i average = _mm256_add_epi32(
+            _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+    }
+}
+
 #undef IMGRECTIFY_AVX2
 #endif
 
 }  // namespace
+
+bool EmitFastSegments(const TChunkAddresses& addresses, int segments, uint8_t* out) {
+#if defined(__x86_64__)
+    if (ActiveInstructionSet() == TInstructionSet::X86_64_V3) {
+        EmitFastSegmentsAvx2(addresses, segments, out);
+        return true;
+    }
+#endif
+    return false;
+}
 
 int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
                 TChunkAddresses& out) {
