@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/InstructionSet.h"
 #include "ork/Extended.h"
 
@@ -181,7 +185,7 @@ using TLaneInts = int32_t __attribute__((vector_size(kSegmentColumns * sizeof(in
 constexpr double kRoundingShift = 0x1.8p52;
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 
-__attribute__((always_inline)) inline void InterpolateColumnsBody(const TChunkAnchors& anchors, int segments,
+__attribute__((always_inline)) inline void InterpolateColumnsVectorsBody(const TChunkAnchors& anchors, int segments,
                                                                   TChunkPositions& out) {
     const TLanes fractions = {0.0 / 8, 1.0 / 8, 2.0 / 8, 3.0 / 8, 4.0 / 8, 5.0 / 8, 6.0 / 8, 7.0 / 8};
     static_assert(kSegmentColumns == 8);
@@ -228,8 +232,75 @@ __attribute__((always_inline)) inline void InterpolateColumnsBody(const TChunkAn
 IMGRECTIFY_KERNEL(void, ComputeAnchors,
                   (const TRowMapping& row, int32_t firstColumn, int anchors, TChunkAnchors& out),
                   (row, firstColumn, anchors, out))
-IMGRECTIFY_KERNEL(void, InterpolateColumns, (const TChunkAnchors& anchors, int segments, TChunkPositions& out),
-                  (anchors, segments, out))
+IMGRECTIFY_KERNEL(void, InterpolateColumnsVectors,
+                  (const TChunkAnchors& anchors, int segments, TChunkPositions& out), (anchors, segments, out))
+
+#if defined(__x86_64__)
+// The same arithmetic in AVX2, four lanes at a time: the generic eight-lane vectors above spill
+// to the stack on a processor with sixteen 256-bit registers. Plain multiplications and
+// additions: no fused multiply-add, as everywhere in the proof.
+#define IMGRECTIFY_AVX2 __attribute__((target("arch=x86-64-v3")))
+
+// One axis of four columns: their truncated and rounded positions, and all ones in the 64-bit
+// lanes where the position is certain on this axis.
+struct TAxisLanes {
+    __m128i truncated;
+    __m128i rounded;
+    __m256i certain;
+};
+
+IMGRECTIFY_AVX2 inline TAxisLanes InterpolateAxis(double from, double to, __m256d fractions, double tolerance) {
+    // Rounding in the current mode (to nearest) as the shifted sums do, in one instruction: for
+    // |s| < 2^51 the same integers, and a distance that differs at most in the sign of a zero.
+    const __m256d s = _mm256_add_pd(_mm256_set1_pd(from), _mm256_mul_pd(_mm256_set1_pd(to - from), fractions));
+    const __m256d twice = _mm256_add_pd(s, s);
+    const __m256d distance = _mm256_sub_pd(twice, _mm256_round_pd(twice, _MM_FROUND_CUR_DIRECTION));
+    const __m256d margin = _mm256_sub_pd(
+        _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<int64_t>(kSignBit))), distance),
+        _mm256_set1_pd(tolerance));
+    return {_mm256_cvttpd_epi32(s), _mm256_cvtpd_epi32(s),
+            _mm256_cmpgt_epi64(_mm256_castpd_si256(margin), _mm256_setzero_si256())};
+}
+
+// 1 where both 64-bit lanes' masks are all ones, as four 32-bit lanes.
+IMGRECTIFY_AVX2 inline __m128i CertainLanes(__m256i x, __m256i y) {
+    const __m256i both = _mm256_and_si256(_mm256_and_si256(x, y), _mm256_set1_epi64x(1));
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(both, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
+IMGRECTIFY_AVX2 inline void StoreLanes(int32_t* out, __m128i low, __m128i high) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), high);
+}
+
+IMGRECTIFY_AVX2 void InterpolateColumnsAvx2(const TChunkAnchors& anchors, int segments, TChunkPositions& out) {
+    static_assert(kSegmentColumns == 8);
+    const __m256d low = _mm256_setr_pd(0.0 / 8, 1.0 / 8, 2.0 / 8, 3.0 / 8);
+    const __m256d high = _mm256_setr_pd(4.0 / 8, 5.0 / 8, 6.0 / 8, 7.0 / 8);
+    for (int m = 0; m < segments; ++m) {
+        const double x0 = anchors.x[m], x1 = anchors.x[m + 1], y0 = anchors.y[m], y1 = anchors.y[m + 1];
+        const TAxisLanes xl = InterpolateAxis(x0, x1, low, anchors.toleranceX);
+        const TAxisLanes xh = InterpolateAxis(x0, x1, high, anchors.toleranceX);
+        const TAxisLanes yl = InterpolateAxis(y0, y1, low, anchors.toleranceY);
+        const TAxisLanes yh = InterpolateAxis(y0, y1, high, anchors.toleranceY);
+        const int p = kSegmentColumns * m;
+        StoreLanes(out.xr + p, xl.rounded, xh.rounded);
+        StoreLanes(out.xt + p, xl.truncated, xh.truncated);
+        StoreLanes(out.yr + p, yl.rounded, yh.rounded);
+        StoreLanes(out.yt + p, yl.truncated, yh.truncated);
+        StoreLanes(out.certain + p, CertainLanes(xl.certain, yl.certain), CertainLanes(xh.certain, yh.certain));
+    }
+}
+
+#undef IMGRECTIFY_AVX2
+#endif
+
+void InterpolateColumns(const TChunkAnchors& anchors, int segments, TChunkPositions& out) {
+#if defined(__x86_64__)
+    if (ActiveInstructionSet() == TInstructionSet::X86_64_V3) return InterpolateColumnsAvx2(anchors, segments, out);
+#endif
+    InterpolateColumnsVectors(anchors, segments, out);
+}
 
 // Smax of step 4, or infinity when c1 is too large for it.
 double LargestPosition(double atFirst, double atLast, double c0, double c1) {

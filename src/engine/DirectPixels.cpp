@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/InstructionSet.h"
 #include "picture/Bitmap.h"
 
@@ -32,7 +36,7 @@ using TLanes64 = int64_t __attribute__((vector_size(kSegmentColumns * sizeof(int
 using TLanesU64 = uint64_t __attribute__((vector_size(kSegmentColumns * sizeof(uint64_t))));
 
 // Compiled once per instruction set (InstructionSet.h).
-__attribute__((always_inline)) inline int LocateChunkBody(const TDirectLayout& layout, const uint8_t* pixels,
+__attribute__((always_inline)) inline int LocateChunkVectorsBody(const TDirectLayout& layout, const uint8_t* pixels,
                                                           const TChunkPositions& positions, int count,
                                                           TChunkAddresses& out) {
     const int32_t lastX = static_cast<int32_t>(layout.width) - 1;
@@ -78,11 +82,124 @@ __attribute__((always_inline)) inline int LocateChunkBody(const TDirectLayout& l
     return total;
 }
 
-}  // namespace
-
-IMGRECTIFY_KERNEL(int, LocateChunk,
+IMGRECTIFY_KERNEL(int, LocateChunkVectors,
                   (const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions,
                    int count, TChunkAddresses& out),
                   (layout, pixels, positions, count, out))
+
+#if defined(__x86_64__)
+// The same arithmetic in AVX2 written out lane group by lane group: the generic vectors above,
+// eight 64-bit lanes wide, spill to the stack on a processor with sixteen 256-bit registers.
+#define IMGRECTIFY_AVX2 __attribute__((target("arch=x86-64-v3")))
+
+IMGRECTIFY_AVX2 inline __m256i Lanes(const int32_t* lanes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+}
+
+// All ones where 0 <= x <= lastX and 0 <= y <= lastY (|x|, |y| < 2^30: no overflow).
+IMGRECTIFY_AVX2 inline __m256i Inside(__m256i x, __m256i y, __m256i lastX, __m256i lastY) {
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(x, _mm256_sub_epi32(lastX, x)),
+                                        _mm256_or_si256(y, _mm256_sub_epi32(lastY, y)));
+    return _mm256_cmpgt_epi32(any, _mm256_set1_epi32(-1));
+}
+
+// Offsets wrap outside the picture, where they are not used.
+IMGRECTIFY_AVX2 inline __m256i Offset(__m256i x, __m256i y, __m256i stride, __m256i bytesPerPixel) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, bytesPerPixel));
+}
+
+// base + offset where use is all ones, else white, for eight lanes into out[0..7]. Used offsets
+// are below 2^30, so widening them without their sign changes nothing.
+IMGRECTIFY_AVX2 inline void StoreAddresses(__m256i offset, __m256i use, __m256i base, __m256i white,
+                                           uint64_t* out) {
+    const auto widened = [&](__m128i offsets, __m128i uses) IMGRECTIFY_AVX2 {
+        return _mm256_blendv_epi8(white, _mm256_add_epi64(base, _mm256_cvtepu32_epi64(offsets)),
+                                  _mm256_cvtepi32_epi64(uses));
+    };
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        widened(_mm256_castsi256_si128(offset), _mm256_castsi256_si128(use)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4),
+                        widened(_mm256_extracti128_si256(offset, 1), _mm256_extracti128_si256(use, 1)));
+}
+
+IMGRECTIFY_AVX2 int LocateChunkAvx2(const TDirectLayout& layout, const uint8_t* pixels,
+                                    const TChunkPositions& positions, int count, TChunkAddresses& out) {
+    const __m256i lastX = _mm256_set1_epi32(static_cast<int32_t>(layout.width) - 1);
+    const __m256i lastY = _mm256_set1_epi32(static_cast<int32_t>(layout.height) - 1);
+    const __m256i stride = _mm256_set1_epi32(layout.stride);
+    const __m256i bytesPerPixel = _mm256_set1_epi32(layout.bytesPerPixel);
+    const __m256i unsafe = _mm256_set1_epi32(layout.unsafeOffset);
+    const __m256i base = _mm256_set1_epi64x(static_cast<int64_t>(reinterpret_cast<uintptr_t>(pixels)));
+    const __m256i white = _mm256_set1_epi64x(static_cast<int64_t>(reinterpret_cast<uintptr_t>(kWhitePixel)));
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i careful = _mm256_setzero_si256();
+    for (int p = 0; p < count; p += kSegmentColumns) {
+        const __m256i xr = Lanes(positions.xr + p), xt = Lanes(positions.xt + p);
+        const __m256i yr = Lanes(positions.yr + p), yt = Lanes(positions.yt + p);
+        const __m256i offR = Offset(xr, yr, stride, bytesPerPixel), offT = Offset(xt, yt, stride, bytesPerPixel);
+        const __m256i slow =
+            _mm256_or_si256(_mm256_cmpeq_epi32(Lanes(positions.certain + p), _mm256_setzero_si256()),
+                            _mm256_or_si256(_mm256_cmpeq_epi32(offR, unsafe), _mm256_cmpeq_epi32(offT, unsafe)));
+        StoreAddresses(offR, _mm256_andnot_si256(slow, Inside(xr, yr, lastX, lastY)), base, white, out.first + p);
+        StoreAddresses(offT, _mm256_andnot_si256(slow, Inside(xt, yt, lastX, lastY)), base, white, out.second + p);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.fast + p), _mm256_andnot_si256(slow, one));
+        careful = _mm256_add_epi32(careful, _mm256_and_si256(slow, one));
+    }
+    alignas(32) int32_t lanes[kSegmentColumns];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), careful);
+    int total = 0;
+    for (int32_t lane : lanes) total += lane;
+    return total;
+}
+
+IMGRECTIFY_AVX2 inline __m256i Samples(const uint64_t* addresses) {
+    const auto at = [addresses](int k) {
+        int32_t c;
+        std::memcpy(&c, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(addresses[k])), 4);
+        return c;
+    };
+    return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int segments, uint8_t* out) {
+    // Blue, green and red of each pixel together: twelve bytes in each half, then 24 in a row.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+                                          6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i halves = _mm256_set1_epi8(0x7F);
+    for (int m = 0; m < segments; ++m, out += 3 * kSegmentColumns) {
+        const __m256i a = Samples(addresses.first + kSegmentColumns * m);
+        const __m256i b = Samples(addresses.second + kSegmentColumns * m);
+        const __m256i average = _mm256_add_epi32(
+            _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+    }
+}
+
+#undef IMGRECTIFY_AVX2
+#endif
+
+}  // namespace
+
+bool EmitFastSegments(const TChunkAddresses& addresses, int segments, uint8_t* out) {
+#if defined(__x86_64__)
+    if (ActiveInstructionSet() == TInstructionSet::X86_64_V3) {
+        EmitFastSegmentsAvx2(addresses, segments, out);
+        return true;
+    }
+#endif
+    return false;
+}
+
+int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkPositions& positions, int count,
+                TChunkAddresses& out) {
+#if defined(__x86_64__)
+    if (ActiveInstructionSet() == TInstructionSet::X86_64_V3)
+        return LocateChunkAvx2(layout, pixels, positions, count, out);
+#endif
+    return LocateChunkVectors(layout, pixels, positions, count, out);
+}
 
 }  // namespace imgrectify

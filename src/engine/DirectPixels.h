@@ -52,4 +52,9 @@ inline uint32_t DirectColor(const TChunkAddresses& addresses, int k) {
     return AverageChannels(a, b) & 0xFFFFFF;
 }
 
+// Pixels 0 .. segments * kSegmentColumns - 1 of a located chunk whose pixels are all fast, as
+// DirectColor gives them, written as three bytes each from out. False (and nothing written) where
+// the active instruction set has no kernel for it.
+bool EmitFastSegments(const TChunkAddresses& addresses, int segments, uint8_t* out);
+
 }  // namespace imgrectify

@@ -119,7 +119,13 @@ public:
         const int wide = first + count == outputWidth_ ? count - 1 : count;
         uint8_t* out = outRow + 3 * static_cast<size_t>(first);
         if (prepared.careful == 0) {
-            for (int k = 0; k < wide; ++k, out += 3) {
+            int k = 0;
+            // Whole segments as 24 bytes each, the rest as below.
+            if (EmitFastSegments(a, wide / kSegmentColumns, out)) {
+                k = wide - wide % kSegmentColumns;
+                out += 3 * static_cast<size_t>(k);
+            }
+            for (; k < wide; ++k, out += 3) {
                 const uint32_t c = DirectColor(a, k);
                 std::memcpy(out, &c, 4);
             }
