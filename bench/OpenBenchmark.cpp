@@ -24,6 +24,7 @@
 
 #include "SilentDesktop.h"
 #include "SyntheticPhoto.h"
+#include "WindowBenchmarkEnvironment.h"
 #include "app/ImageControl.h"
 #include "app/Settings.h"
 #include "app/Unit_main.h"
@@ -140,12 +141,7 @@ private:
 
 int main(int argc, char** argv) {
     using namespace imgrectify::bench;
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    char folder[] = "/tmp/bench_open_config_XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    setenv("XDG_CONFIG_HOME", folder, 1);
+    const TWindowBenchmarkEnvironment environment;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -167,6 +163,5 @@ int main(int argc, char** argv) {
     keeper.PrintRatio("open-24mp-fitted-halved", "window-open-fitted-halved", "cli-info");
     std::error_code ignored;
     std::filesystem::remove(PhotoJpeg(), ignored);
-    std::filesystem::remove_all(folder, ignored);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "SilentDesktop.h"
+#include "WindowBenchmarkEnvironment.h"
 #include "app/ImageControl.h"
 #include "app/Unit_main.h"
 #include "picture/Bitmap.h"
@@ -79,9 +80,7 @@ BENCHMARK(BM_MoveCorner)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }  // namespace imgrectify::bench
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    const imgrectify::bench::TWindowBenchmarkEnvironment environment;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

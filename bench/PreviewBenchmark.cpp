@@ -9,12 +9,12 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
 #include "SilentDesktop.h"
 #include "SyntheticPhoto.h"
+#include "WindowBenchmarkEnvironment.h"
 #include "app/ImageControl.h"
 #include "app/PictureMips.h"
 #include "app/PreviewPane.h"
@@ -119,11 +119,7 @@ BENCHMARK(BM_PreviewWhileDraggingACorner)
 }  // namespace imgrectify::bench
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QTemporaryDir settings;
-    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+    const imgrectify::bench::TWindowBenchmarkEnvironment environment;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 
 #include "PageScene.h"
 #include "SilentDesktop.h"
+#include "WindowBenchmarkEnvironment.h"
 #include "app/Unit_main.h"
 
 namespace imgrectify::bench {
@@ -54,12 +55,7 @@ void BM_WindowCtrlD(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace imgrectify::bench;
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    char folder[] = "/tmp/bench_window_detect_config_XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    setenv("XDG_CONFIG_HOME", folder, 1);
+    const TWindowBenchmarkEnvironment environment;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -69,7 +65,5 @@ int main(int argc, char** argv) {
         ->Iterations(10);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     return 0;
 }
