@@ -8,6 +8,7 @@
 #include "detect/DetectedCorners.h"
 #include "detect/EdgeRefine.h"
 #include "detect/LineClusters.h"
+#include "detect/NestedOutline.h"
 #include "detect/PictureMat.h"
 #include "detect/QuadCandidates.h"
 #include "detect/QuadScore.h"
@@ -72,6 +73,21 @@ std::optional<TScored> BestPage(const std::vector<TScored>& scored) {
     return best;
 }
 
+// The best page, or, when it reaches past a sheet's edge into what lies behind the sheet, the
+// best of the outlines it takes in that stop at that edge.
+std::optional<TScored> SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, std::optional<TScored> best) {
+    for (int cut = 0; best && cut < 2; ++cut) {
+        std::optional<TScored> inner;
+        for (const TScored& s : scored) {
+            if (!s.score.isPage || (inner && s.score.rank <= inner->score.rank)) continue;
+            if (TakesInWhatLiesBehind(bgr, best->candidate, s.candidate)) inner = s;
+        }
+        if (!inner) break;
+        best = inner;
+    }
+    return best;
+}
+
 // The candidates at the working size, and the best page at half of it, where fine texture
 // (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's edge; all
 // judged on the working copy.
@@ -129,7 +145,7 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     const TPictureMat full(picture);
     const TWorkCopy work = Shrink(full.Bgr());
     const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, work.scale < 1);
-    const std::optional<TScored> best = BestPage(scored);
+    const std::optional<TScored> best = SheetOnTop(work.bgr, scored, BestPage(scored));
     if (!best) return std::nullopt;
     if (const auto second = RunnerUp(scored, *best, std::max(work.bgr.cols, work.bgr.rows))) {
         report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score);

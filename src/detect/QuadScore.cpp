@@ -134,6 +134,10 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
+double EdgeSupport(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, cv::Point2d inside) {
+    return SideEvidence(bgr, a, b, inside).Support();
+}
+
 TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
     const TQuad& q = candidate.corners;
     const cv::Point2d centre = (q[0] + q[1] + q[2] + q[3]) / 4;

@@ -23,4 +23,8 @@ struct TQuadScore {
 
 TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate);
 
+// Share of the segment a -> b with a clear edge under it that changes colour the same way all
+// along, as a side of an outline whose inside lies towards `inside`.
+double EdgeSupport(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, cv::Point2d inside);
+
 }  // namespace imgrectify::detect
