@@ -36,6 +36,13 @@ constexpr double kEdgeSteps = 0.85;
 // wall, two or more mostly an outline made of the edges of two things.
 constexpr double kOneOddSide = 0.85;
 constexpr double kOddSides = 0.7;
+// A rectangle drawn on a screen (a window, a panel in a screenshot) has its sides along the
+// pixel rows and columns, to within this sine of the angle, and a surround without any grain:
+// neighbouring samples this far outside it differ by less than this (0..255 per channel,
+// Euclidean), where a photo's or a scan's grain and JPEG noise differ by a few levels.
+constexpr double kAlongPixels = 0.005;
+constexpr double kSurroundDepth = 4;
+constexpr double kNoGrain = 0.5;
 // Weight of each side the picture's frame stands in for: a page cut by the frame is rarer than
 // a scene whose frame closes an outline round some of its lines.
 constexpr double kFrameSideWeight = 0.5;
@@ -132,6 +139,38 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Whether the outline is a rectangle drawn on a screen rather than a photographed or scanned
+// sheet, which is never exactly along the pixel grid on a surround without grain. The
+// picture's frame may stand in for sides, as for a panel reaching to a screenshot's edge.
+bool DrawnOnAScreen(const cv::Mat& bgr, const TCandidate& candidate) {
+    const TQuad& q = candidate.corners;
+    const cv::Point2d centre = (q[0] + q[1] + q[2] + q[3]) / 4;
+    std::vector<double> steps;
+    int own = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (candidate.sides[i] < 0) continue;
+        ++own;
+        const cv::Point2d a = q[i], b = q[(i + 1) % 4];
+        const cv::Point2d d = (b - a) / Length(b - a);
+        if (std::min(std::abs(d.x), std::abs(d.y)) > kAlongPixels) return false;
+        cv::Point2d outward = Normal(d);
+        if (outward.dot(centre - a) > 0) outward = -outward;
+        const int n = std::max(8, static_cast<int>(Length(b - a) / 3));
+        cv::Vec3f last(0, 0, 0);
+        bool previous = false;
+        for (int k = 0; k < n; ++k) {
+            cv::Vec3f c(0, 0, 0);
+            const bool inside = SampleColor(bgr, a + (0.1 + 0.8 * (k + 0.5) / n) * (b - a) + kSurroundDepth * outward, c);
+            if (inside && previous) steps.push_back(cv::norm(c - last));
+            last = c;
+            previous = inside;
+        }
+    }
+    if (own < 2 || steps.size() < 16) return false;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    return steps[steps.size() / 2] < kNoGrain;
+}
+
 }  // namespace
 
 double EdgeSupport(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, cv::Point2d inside) {
@@ -169,7 +208,9 @@ TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
     const double contrast = std::min(1.0, Median(contrasts) / 50);
     score.edges = std::clamp(score.support * std::sqrt(minSupport) * agreement * (0.6 + 0.4 * contrast), 0.0, 1.0);
     score.steps = supported ? static_cast<double>(stepped) / supported : 0;
-    score.paper = PaperLook(bgr, q).likeness;
+    // A screen is not paper, and what is drawn on it is never the page to straighten.
+    const bool drawn = DrawnOnAScreen(bgr, candidate);
+    score.paper = drawn ? 0 : PaperLook(bgr, q).likeness;
     score.frameSides = frameSides;
     const double stepShare = std::clamp((score.steps - kLineSteps) / (kEdgeSteps - kLineSteps), 0.0, 1.0);
     const double outline = score.edges * stepShare * std::pow(kFrameSideWeight, frameSides);

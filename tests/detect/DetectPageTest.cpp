@@ -225,10 +225,24 @@ TEST(DetectPage, ConfidenceFallsAsThePageFadesIntoTheDesk) {
     }
 }
 
+// A scanned page lies along the pixel grid as a window on a screen does, but on the lid's grain.
+TEST(DetectPage, FindsScannedPagesUpright) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        const TPageScene scan = ScannedPageScene(850, 1100, seed);
+        const auto found = DetectPage(scan.picture);
+        ASSERT_TRUE(found) << "seed " << seed;
+        EXPECT_GE(Jaccard(found->corners, scan.corners), 0.98) << "seed " << seed;
+    }
+}
+
 TEST(DetectPage, FindsNothingWhereThereIsNoPage) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         EXPECT_FALSE(DetectPage(NoiseScene(1200, 900, seed))) << "noise, seed " << seed;
         EXPECT_FALSE(DetectPage(BlankWallScene(1200, 900, seed))) << "blank wall, seed " << seed;
+        // A photo shown in a window: its panel has clear edges all round and an inside as even
+        // as a dark card's, but is drawn along the pixel grid on chrome without grain.
+        EXPECT_FALSE(DetectPage(ScreenshotScene(640, 480, seed))) << "screenshot, seed " << seed;
+        EXPECT_FALSE(DetectPage(ScreenshotScene(384, 346, seed + 10))) << "small screenshot, seed " << seed + 10;
     }
     EXPECT_FALSE(DetectPage(TBitmap(800, 600, TPixelFormat::pf24bit))) << "black picture";
     EXPECT_FALSE(DetectPage(TBitmap())) << "empty picture";

@@ -337,6 +337,40 @@ TBitmap BlankWallScene(int width, int height, uint32_t seed) {
     return ToBitmap(wall);
 }
 
+TPageScene ScannedPageScene(int width, int height, uint32_t seed) {
+    cv::RNG rng(seed);
+    cv::Mat scan(height, width, CV_8UC3, RandomColor(rng, 60, 120));
+    const cv::Rect sheet(width / 20, height / 20, width * 3 / 4, height * 17 / 20);
+    PrintedPage(sheet.size(), false, rng).copyTo(scan(sheet));
+    CameraFaults(scan, rng);
+    TPageScene result;
+    result.picture = ReadJpeg(WriteJpeg(ToBitmap(scan)));
+    const double x0 = sheet.x - 0.5, y0 = sheet.y - 0.5, x1 = sheet.br().x - 0.5, y1 = sheet.br().y - 0.5;
+    result.corners = {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+    return result;
+}
+
+TBitmap ScreenshotScene(int width, int height, uint32_t seed) {
+    cv::RNG rng(seed);
+    const int grey = rng.uniform(200, 240);
+    cv::Mat screen(height, width, CV_8UC3, cv::Scalar(grey, grey, grey));
+    const int bar = height / 12;
+    screen.rowRange(0, bar).setTo(cv::Scalar(grey - 25, grey - 25, grey - 25));
+    for (int i = 0; i < 3; ++i) {
+        cv::circle(screen, {bar / 2 + i * bar, bar / 2}, bar / 4, RandomColor(rng, 60, 200), -1, cv::LINE_AA);
+    }
+    const cv::Rect panel(width / 25, bar + height / 30, width - 2 * (width / 25), height - bar - height / 30 - height / 12);
+    cv::Mat photo(panel.size(), CV_8UC3, RandomColor(rng, 40, 80));
+    for (int i = rng.uniform(12, 30); i > 0; --i) {
+        const cv::Point at(rng.uniform(0, photo.cols), rng.uniform(0, photo.rows));
+        const int level = rng.uniform(150, 230);
+        cv::circle(photo, at, rng.uniform(photo.rows / 20, photo.rows / 10), cv::Scalar(level, level, level), -1, cv::LINE_AA);
+    }
+    CameraFaults(photo, rng);
+    photo.copyTo(screen(panel));
+    return ToBitmap(screen);
+}
+
 double Jaccard(const std::array<TPagePoint, 4>& a, const std::array<TPagePoint, 4>& b) {
     auto polygon = [](const std::array<TPagePoint, 4>& q) {
         std::vector<cv::Point2f> p;

@@ -37,6 +37,12 @@ TPageScene MakePageScene(const TSceneRecipe& recipe);
 // A picture without a page: uniform random grain, or a blank wall (smooth light, fine grain).
 TBitmap NoiseScene(int width, int height, uint32_t seed);
 TBitmap BlankWallScene(int width, int height, uint32_t seed);
+// A page scanned on a flatbed: upright along the pixel grid on the lid's grey, with the
+// scanner's grain and JPEG.
+TPageScene ScannedPageScene(int width, int height, uint32_t seed);
+// A screenshot of a window showing a photo of small light things on a dark cloth: flat grey
+// chrome round a panel along the pixel rows and columns.
+TBitmap ScreenshotScene(int width, int height, uint32_t seed);
 
 // Area of the overlap of two convex outlines divided by the area of their union.
 double Jaccard(const std::array<TPagePoint, 4>& a, const std::array<TPagePoint, 4>& b);
