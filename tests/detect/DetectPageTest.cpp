@@ -243,6 +243,7 @@ TEST(DetectPage, FindsNothingWhereThereIsNoPage) {
         // as a dark card's, but is drawn along the pixel grid on chrome without grain.
         EXPECT_FALSE(DetectPage(ScreenshotScene(640, 480, seed))) << "screenshot, seed " << seed;
         EXPECT_FALSE(DetectPage(ScreenshotScene(384, 346, seed + 10))) << "small screenshot, seed " << seed + 10;
+        EXPECT_FALSE(DetectPage(ScreenshotScene(1920, 1080, seed + 20))) << "large screenshot, seed " << seed + 20;
     }
     EXPECT_FALSE(DetectPage(TBitmap(800, 600, TPixelFormat::pf24bit))) << "black picture";
     EXPECT_FALSE(DetectPage(TBitmap())) << "empty picture";
