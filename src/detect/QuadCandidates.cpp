@@ -126,7 +126,9 @@ std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, const
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d a = c.corners[i], b = c.corners[(i + 1) % 4];
         cover += SideCover(refs[c.sides[i]], a, b);
-        perimeter += Length(b - a);
+        // Not Length: hypot's guard against overflow is of no use at picture sizes, and on
+        // tens of thousands of candidates it cost more than the rest of the sum.
+        perimeter += std::sqrt((b - a).dot(b - a));
     }
     c.prior = (cover / perimeter) * std::pow(area / frame, 0.25);
     return c;
