@@ -34,8 +34,7 @@ std::vector<TLineRef> WithFrameEdges(const std::vector<TLineCluster>& lines, cv:
 }
 
 double SideCover(const TLineRef& ref, cv::Point2d a, cv::Point2d b) {
-    const double length = Length(b - a);
-    if (!ref.cluster) return kFrameEdgeCover * length;
+    if (!ref.cluster) return kFrameEdgeCover * Length(b - a);
     const TLine& l = ref.cluster->line;
     return CoveredLength(*ref.cluster, (a - l.p).dot(l.d), (b - l.p).dot(l.d));
 }
@@ -98,19 +97,21 @@ private:
     std::vector<TMeeting> meetings_;
 };
 
-std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, const TLineMeetings& meetings,
-                                        std::pair<int, int> p, std::pair<int, int> q, cv::Size size) {
+// The candidate of pairs p and q in c; false when they make none. Most pairs of pairs fail on
+// their corners, before c is touched.
+bool MakeCandidate(const std::vector<TLineRef>& refs, const TLineMeetings& meetings, std::pair<int, int> p,
+                   std::pair<int, int> q, cv::Size size, TCandidate& c) {
     // Sides in the order p.first, q.first, p.second, q.second around the outline.
     const std::array<int, 4> sides = {p.first, q.first, p.second, q.second};
+    std::array<const cv::Point2d*, 4> corners{};
     for (int i = 0; i < 4; ++i) {
-        if (!meetings.Steep(sides[(i + 3) % 4], sides[i])) return std::nullopt;
+        if (!meetings.Steep(sides[(i + 3) % 4], sides[i])) return false;
     }
-    TCandidate c;
     for (int i = 0; i < 4; ++i) {
-        const cv::Point2d* corner = meetings.Corner(sides[(i + 3) % 4], sides[i]);
-        if (!corner) return std::nullopt;
-        c.corners[i] = *corner;
+        corners[i] = meetings.Corner(sides[(i + 3) % 4], sides[i]);
+        if (!corners[i]) return false;
     }
+    for (int i = 0; i < 4; ++i) c.corners[i] = *corners[i];
     // corners[i] now starts side i; orient clockwise.
     c.sides = sides;
     if (SignedArea(c.corners) < 0) {
@@ -120,8 +121,8 @@ std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, const
     }
     const double area = SignedArea(c.corners);
     const double frame = static_cast<double>(size.width) * size.height;
-    if (area < kMinAreaShare * frame) return std::nullopt;
-    if (!IsConvexWithAngles(c.corners, kMinCornerAngle)) return std::nullopt;
+    if (area < kMinAreaShare * frame) return false;
+    if (!IsConvexWithAngles(c.corners, kMinCornerAngle)) return false;
     double cover = 0, perimeter = 0;
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d a = c.corners[i], b = c.corners[(i + 1) % 4];
@@ -131,7 +132,7 @@ std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, const
         perimeter += std::sqrt((b - a).dot(b - a));
     }
     c.prior = (cover / perimeter) * std::pow(area / frame, 0.25);
-    return c;
+    return true;
 }
 
 }  // namespace
@@ -148,6 +149,7 @@ std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, c
         uint32_t p, q;
     };
     std::vector<TFound> found;
+    TCandidate c;
     for (size_t a = 0; a < pairs.size(); ++a) {
         for (size_t b = a + 1; b < pairs.size(); ++b) {
             const auto p = pairs[a], q = pairs[b];
@@ -156,8 +158,8 @@ std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, c
                 continue;
             }
             if (std::abs(refs[p.first].line.d.dot(refs[q.first].line.d)) > std::cos(kMinCornerAngle)) continue;
-            if (auto c = MakeCandidate(refs, meetings, p, q, size)) {
-                found.push_back({c->prior, static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+            if (MakeCandidate(refs, meetings, p, q, size, c)) {
+                found.push_back({c.prior, static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
             }
         }
     }
@@ -167,7 +169,7 @@ std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, c
     std::vector<TCandidate> best;
     best.reserve(n);
     for (size_t k = 0; k < n; ++k) {
-        TCandidate c = *MakeCandidate(refs, meetings, pairs[found[k].p], pairs[found[k].q], size);
+        MakeCandidate(refs, meetings, pairs[found[k].p], pairs[found[k].q], size, c);
         for (int& s : c.sides) {
             if (!refs[s].cluster) s = -1;
         }
