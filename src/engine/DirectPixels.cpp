@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/CertifiedLanes.h"
 #include "engine/InstructionSet.h"
 #include "picture/Bitmap.h"
 
@@ -90,7 +91,7 @@ IMGRECTIFY_KERNEL(int, LocateChunkVectors,
 #if defined(__x86_64__)
 // The same arithmetic in AVX2 written out lane group by lane group: the generic vectors above,
 // eight 64-bit lanes wide, spill to the stack on a processor with sixteen 256-bit registers.
-#define IMGRECTIFY_AVX2 __attribute__((target("arch=x86-64-v3")))
+#define IMGRECTIFY_AVX2 IMGRECTIFY_CERTIFIED_LANES
 
 IMGRECTIFY_AVX2 inline __m256i Lanes(const int32_t* lanes) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
@@ -178,6 +179,83 @@ IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int 
     }
 }
 
+// Four consecutive 32-bit lanes, then four more.
+IMGRECTIFY_AVX2 inline __m256i Joined(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+IMGRECTIFY_AVX2 inline __m256i Offsets(__m256i x, __m256i y, __m256i stride, __m256i bytesPerPixel) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, bytesPerPixel));
+}
+
+// Bit k set for the lanes k = 0..7 whose position is certain on both axes.
+IMGRECTIFY_AVX2 inline unsigned CertainBits(const TAxisLanes& xl, const TAxisLanes& xh, const TAxisLanes& yl,
+                                            const TAxisLanes& yh) {
+    const __m256i low = _mm256_and_si256(xl.certain, yl.certain);
+    const __m256i high = _mm256_and_si256(xh.certain, yh.certain);
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(low))) |
+           static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(high))) << 4;
+}
+
+IMGRECTIFY_AVX2 void LocateInsideChunkAvx2(const TDirectLayout& layout, const TChunkAnchors& anchors, int count,
+                                           TInsideOffsets& out) {
+    static_assert(kSegmentColumns == 8);
+    const __m256d low = LowFractions();
+    const __m256d high = HighFractions();
+    const __m256i stride = _mm256_set1_epi32(layout.stride);
+    const __m256i bytesPerPixel = _mm256_set1_epi32(layout.bytesPerPixel);
+    const int segments = SegmentsOf(count);
+    for (int m = 0; m < segments; ++m) {
+        const double x0 = anchors.x[m], x1 = anchors.x[m + 1], y0 = anchors.y[m], y1 = anchors.y[m + 1];
+        const TAxisLanes xl = InterpolateAxis(x0, x1, low, anchors.toleranceX);
+        const TAxisLanes xh = InterpolateAxis(x0, x1, high, anchors.toleranceX);
+        const TAxisLanes yl = InterpolateAxis(y0, y1, low, anchors.toleranceY);
+        const TAxisLanes yh = InterpolateAxis(y0, y1, high, anchors.toleranceY);
+        const int p = kSegmentColumns * m;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.first + p),
+                            Offsets(Joined(xl.rounded, xh.rounded), Joined(yl.rounded, yh.rounded), stride,
+                                    bytesPerPixel));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.second + p),
+                            Offsets(Joined(xl.truncated, xh.truncated), Joined(yl.truncated, yh.truncated), stride,
+                                    bytesPerPixel));
+        out.certain[m] = static_cast<uint8_t>(CertainBits(xl, xh, yl, yh));
+    }
+    out.certain[segments - 1] |= static_cast<uint8_t>(0xFF << (count - kSegmentColumns * (segments - 1)));
+    std::memset(out.certain + segments, 0xFF, sizeof out.certain - static_cast<size_t>(segments));
+}
+
+IMGRECTIFY_AVX2 inline __m256i Samples(const uint8_t* pixels, const uint32_t* offsets) {
+    const auto at = [pixels, offsets](int k) {
+        int32_t c;
+        std::memcpy(&c, pixels + offsets[k], 4);
+        return c;
+    };
+    return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+IMGRECTIFY_AVX2 void EmitInsideChunkAvx2(const uint8_t* pixels, const TInsideOffsets& offsets, int count,
+                                         uint8_t* out) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+                                          6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i halves = _mm256_set1_epi8(0x7F);
+    for (int p = 0; p < count; p += kSegmentColumns, out += 3 * kSegmentColumns) {
+        const __m256i a = Samples(pixels, offsets.first + p);
+        const __m256i b = Samples(pixels, offsets.second + p);
+        const __m256i average = _mm256_add_epi32(
+            _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
+        if (count - p >= kSegmentColumns) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+        } else {
+            alignas(32) uint8_t last[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(last), bytes);
+            std::memcpy(out, last, 3 * static_cast<size_t>(count - p));
+        }
+    }
+}
+
 #undef IMGRECTIFY_AVX2
 #endif
 
@@ -200,6 +278,39 @@ int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunk
         return LocateChunkAvx2(layout, pixels, positions, count, out);
 #endif
     return LocateChunkVectors(layout, pixels, positions, count, out);
+}
+
+bool LiesInside(const TDirectLayout& layout, const TChunkAnchors& anchors, int count) {
+    const int segments = SegmentsOf(count);
+    const double lastX = static_cast<double>(layout.width) - 1;
+    const double lastY = static_cast<double>(layout.height) - 1;
+    const auto inside = [](double s, double last) { return s >= 2 && s <= last - 2; };
+    return inside(anchors.x[0], lastX) && inside(anchors.x[segments], lastX) && inside(anchors.y[0], lastY) &&
+           inside(anchors.y[segments], lastY);
+}
+
+bool CanLocateInside() {
+#if defined(__x86_64__)
+    return ActiveInstructionSet() >= TInstructionSet::X86_64_V3;
+#else
+    return false;
+#endif
+}
+
+void LocateInsideChunk(const TDirectLayout& layout, const TChunkAnchors& anchors, int count, TInsideOffsets& out) {
+#if defined(__x86_64__)
+    LocateInsideChunkAvx2(layout, anchors, count, out);
+#else
+    (void)layout, (void)anchors, (void)count, (void)out;
+#endif
+}
+
+void EmitInsideChunk(const uint8_t* pixels, const TInsideOffsets& offsets, int count, uint8_t* out) {
+#if defined(__x86_64__)
+    EmitInsideChunkAvx2(pixels, offsets, count, out);
+#else
+    (void)pixels, (void)offsets, (void)count, (void)out;
+#endif
 }
 
 }  // namespace imgrectify
