@@ -40,6 +40,38 @@ IMGRECTIFY_CERTIFIED_LANES inline TAxisLanes InterpolateAxis(double from, double
             _mm256_castpd_si256(_mm256_cmp_pd(magnitude, _mm256_set1_pd(tolerance), _CMP_GT_OQ))};
 }
 
+// The same positions of eight columns in 16.16 fixed point, for positions in [0, 2^15), as
+// sampling inside the source needs. S = rint(2^16 s~), for the s~ above: 2^16 s~ is the same
+// interpolation of the anchors times 2^16, which is exact in double, and the conversion adds at
+// most 1/2, so the fixed position S / 2^16 lies within 2^-17 of s~ (plus far below 2^-40 should
+// a product underflow). A column is certain here when t' = 2 S / 2^16 lies farther than
+// T + 2^-16 from every integer: then t = 2 s~ lies farther than T, so the column is certain
+// above too, and s~ and S / 2^16 share the open half-interval between multiples of 1/2 they
+// lie in, so that rounding S / 2^16 (ties cannot occur there) and truncating it, which for
+// positive positions is its floor, give s~'s rounded and truncated positions.
+struct TFixedLanes {
+    __m256i truncated;
+    __m256i rounded;
+    __m256i certain;  // all ones where certain on this axis
+};
+
+// The tolerance of the test above in units of 2^-16, rounded up, for a tolerance T < 1.
+inline int32_t FixedTolerance(double tolerance) { return static_cast<int32_t>(tolerance * 0x1p16) + 2; }
+
+IMGRECTIFY_CERTIFIED_LANES inline TFixedLanes InterpolateAxisFixed(double from, double to, int32_t tolerance) {
+    const __m256d start = _mm256_set1_pd(from * 0x1p16);
+    const __m256d step = _mm256_set1_pd((to - from) * 0x1p16);
+    const __m128i low = _mm256_cvtpd_epi32(_mm256_add_pd(start, _mm256_mul_pd(step, LowFractions())));
+    const __m128i high = _mm256_cvtpd_epi32(_mm256_add_pd(start, _mm256_mul_pd(step, HighFractions())));
+    const __m256i fixed = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    // The fraction of t' in units of 2^-16 (the bits above it may wrap), and its distance from
+    // the nearest integer.
+    const __m256i fraction = _mm256_and_si256(_mm256_add_epi32(fixed, fixed), _mm256_set1_epi32(0xFFFF));
+    const __m256i distance = _mm256_min_epi32(fraction, _mm256_sub_epi32(_mm256_set1_epi32(0x10000), fraction));
+    return {_mm256_srai_epi32(fixed, 16), _mm256_srai_epi32(_mm256_add_epi32(fixed, _mm256_set1_epi32(0x8000)), 16),
+            _mm256_cmpgt_epi32(distance, _mm256_set1_epi32(tolerance))};
+}
+
 }  // namespace imgrectify
 
 #endif

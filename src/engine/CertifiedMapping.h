@@ -31,7 +31,7 @@ struct TRowMapping {
 // Row j of an output picture of the given width (at least 1).
 TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width);
 
-inline constexpr int kChunkColumns = 128;
+inline constexpr int kChunkColumns = 256;
 // Columns evaluated together; kChunkColumns is a multiple of it.
 inline constexpr int kSegmentColumns = 8;
 

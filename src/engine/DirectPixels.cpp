@@ -28,6 +28,10 @@ namespace {
 
 alignas(4) constexpr uint8_t kWhitePixel[4] = {0xFF, 0xFF, 0xFF, 0};
 
+// Chunks inside sources narrower and lower than this are located in 16.16 fixed point
+// (CertifiedLanes.h), whose positions must stay below 2^15.
+constexpr uint32_t kLargestInsideSide = 1u << 15;
+
 // One segment of pixels as vector lanes (GCC's vector extensions, lowered to whatever width each
 // variant has). Tests are written with shifts and masks: comparisons of whole vectors do not
 // vectorise in every variant.
@@ -179,46 +183,41 @@ IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int 
     }
 }
 
-// Four consecutive 32-bit lanes, then four more.
-IMGRECTIFY_AVX2 inline __m256i Joined(__m128i low, __m128i high) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-
 IMGRECTIFY_AVX2 inline __m256i Offsets(__m256i x, __m256i y, __m256i stride, __m256i bytesPerPixel) {
     return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, bytesPerPixel));
 }
 
-// Bit k set for the lanes k = 0..7 whose position is certain on both axes.
-IMGRECTIFY_AVX2 inline unsigned CertainBits(const TAxisLanes& xl, const TAxisLanes& xh, const TAxisLanes& yl,
-                                            const TAxisLanes& yh) {
-    const __m256i low = _mm256_and_si256(xl.certain, yl.certain);
-    const __m256i high = _mm256_and_si256(xh.certain, yh.certain);
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(low))) |
-           static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(high))) << 4;
+// Asks the cache for the bytes at lanes 0 and 4 of eight offsets: one output row's positions run
+// diagonally through the source, a pattern the hardware prefetchers do not foresee, and a cache
+// line holds more than four consecutive samples of a source row.
+IMGRECTIFY_AVX2 inline void PrefetchEveryFourth(const uint8_t* pixels, __m256i offsets) {
+    const auto at = [pixels](__m128i lanes) {
+        return reinterpret_cast<const char*>(pixels + static_cast<uint32_t>(_mm_cvtsi128_si32(lanes)));
+    };
+    _mm_prefetch(at(_mm256_castsi256_si128(offsets)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extracti128_si256(offsets, 1)), _MM_HINT_T0);
 }
 
-IMGRECTIFY_AVX2 void LocateInsideChunkAvx2(const TDirectLayout& layout, const TChunkAnchors& anchors, int count,
-                                           TInsideOffsets& out) {
+IMGRECTIFY_AVX2 void LocateInsideChunkAvx2(const TDirectLayout& layout, const uint8_t* pixels,
+                                           const TChunkAnchors& anchors, int count, TInsideOffsets& out) {
     static_assert(kSegmentColumns == 8);
-    const __m256d low = LowFractions();
-    const __m256d high = HighFractions();
     const __m256i stride = _mm256_set1_epi32(layout.stride);
     const __m256i bytesPerPixel = _mm256_set1_epi32(layout.bytesPerPixel);
+    const int32_t toleranceX = FixedTolerance(anchors.toleranceX);
+    const int32_t toleranceY = FixedTolerance(anchors.toleranceY);
     const int segments = SegmentsOf(count);
     for (int m = 0; m < segments; ++m) {
-        const double x0 = anchors.x[m], x1 = anchors.x[m + 1], y0 = anchors.y[m], y1 = anchors.y[m + 1];
-        const TAxisLanes xl = InterpolateAxis(x0, x1, low, anchors.toleranceX);
-        const TAxisLanes xh = InterpolateAxis(x0, x1, high, anchors.toleranceX);
-        const TAxisLanes yl = InterpolateAxis(y0, y1, low, anchors.toleranceY);
-        const TAxisLanes yh = InterpolateAxis(y0, y1, high, anchors.toleranceY);
+        const TFixedLanes x = InterpolateAxisFixed(anchors.x[m], anchors.x[m + 1], toleranceX);
+        const TFixedLanes y = InterpolateAxisFixed(anchors.y[m], anchors.y[m + 1], toleranceY);
+        const __m256i first = Offsets(x.rounded, y.rounded, stride, bytesPerPixel);
+        const __m256i second = Offsets(x.truncated, y.truncated, stride, bytesPerPixel);
         const int p = kSegmentColumns * m;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.first + p),
-                            Offsets(Joined(xl.rounded, xh.rounded), Joined(yl.rounded, yh.rounded), stride,
-                                    bytesPerPixel));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.second + p),
-                            Offsets(Joined(xl.truncated, xh.truncated), Joined(yl.truncated, yh.truncated), stride,
-                                    bytesPerPixel));
-        out.certain[m] = static_cast<uint8_t>(CertainBits(xl, xh, yl, yh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.first + p), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.second + p), second);
+        PrefetchEveryFourth(pixels, first);
+        PrefetchEveryFourth(pixels, second);
+        out.certain[m] = static_cast<uint8_t>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(x.certain, y.certain))));
     }
     out.certain[segments - 1] |= static_cast<uint8_t>(0xFF << (count - kSegmentColumns * (segments - 1)));
     std::memset(out.certain + segments, 0xFF, sizeof out.certain - static_cast<size_t>(segments));
@@ -281,6 +280,7 @@ int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunk
 }
 
 bool LiesInside(const TDirectLayout& layout, const TChunkAnchors& anchors, int count) {
+    if (layout.width >= kLargestInsideSide || layout.height >= kLargestInsideSide) return false;
     const int segments = SegmentsOf(count);
     const double lastX = static_cast<double>(layout.width) - 1;
     const double lastY = static_cast<double>(layout.height) - 1;
@@ -297,11 +297,12 @@ bool CanLocateInside() {
 #endif
 }
 
-void LocateInsideChunk(const TDirectLayout& layout, const TChunkAnchors& anchors, int count, TInsideOffsets& out) {
+void LocateInsideChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkAnchors& anchors, int count,
+                       TInsideOffsets& out) {
 #if defined(__x86_64__)
-    LocateInsideChunkAvx2(layout, anchors, count, out);
+    LocateInsideChunkAvx2(layout, pixels, anchors, count, out);
 #else
-    (void)layout, (void)anchors, (void)count, (void)out;
+    (void)layout, (void)pixels, (void)anchors, (void)count, (void)out;
 #endif
 }
 

@@ -109,14 +109,7 @@ public:
         prepared.certified = row.usable && AnchorChunk(row, first, count, prepared.anchors);
         if (!prepared.certified) return;
         prepared.inside = locateInside_ && LiesInside(layout_, prepared.anchors, count);
-        if (prepared.inside) {
-            LocateInsideChunk(layout_, prepared.anchors, count, prepared.offsets);
-            for (int k = 0; k < count; k += 4) {
-                __builtin_prefetch(pixels_ + prepared.offsets.first[k]);
-                __builtin_prefetch(pixels_ + prepared.offsets.second[k]);
-            }
-            return;
-        }
+        if (prepared.inside) return LocateInsideChunk(layout_, pixels_, prepared.anchors, count, prepared.offsets);
         InterpolateChunk(prepared.anchors, count, prepared.positions);
         prepared.careful = LocateChunk(layout_, pixels_, prepared.positions, count, prepared.addresses);
         for (int k = 0; k < count; k += 4) {
@@ -172,10 +165,13 @@ private:
         uint8_t* out = outRow + 3 * static_cast<size_t>(first);
         const TInsideOffsets& offsets = prepared.offsets;
         EmitInsideChunk(pixels_, offsets, count, out);
-        uint64_t words[2];
-        static_assert(sizeof words == sizeof offsets.certain);
-        std::memcpy(words, offsets.certain, sizeof words);
-        if ((words[0] & words[1]) == ~uint64_t{0}) return;
+        uint64_t all = ~uint64_t{0};
+        for (size_t k = 0; k < sizeof offsets.certain; k += sizeof all) {
+            uint64_t word;
+            std::memcpy(&word, offsets.certain + k, sizeof word);
+            all &= word;
+        }
+        if (all == ~uint64_t{0}) return;
         for (int k = 0; k < count; ++k)
             if (!(offsets.certain[k / kSegmentColumns] >> (k % kSegmentColumns) & 1))
                 ResamplePixelCarefully(reader_, mapping_, first + k, j, out + 3 * static_cast<size_t>(k));
