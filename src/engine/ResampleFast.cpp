@@ -231,10 +231,10 @@ private:
 
     // Each chunk of columns down the band, one row after the other: a chunk of one row is a step.
     // The step kAhead steps on, also across the chunks' boundaries, is prepared (its source bytes
-    // asked for) and its output bytes fetched while the current one is emitted: one step ahead
-    // leaves too little time for the bytes to arrive.
+    // asked for) and its output bytes fetched while the current one is emitted (two steps ahead
+    // measured no faster).
     void ChunkMajor(const TBandRows& rows) const {
-        constexpr int kAhead = 2;
+        constexpr int kAhead = 1;
         const int32_t height = rows.end - rows.first;
         const int32_t chunks = (width_ + kChunkColumns - 1) / kChunkColumns;
         const int64_t steps = int64_t{height} * chunks;
