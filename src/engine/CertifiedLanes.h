@@ -1,7 +1,8 @@
 #pragma once
 // The certified interpolation of one axis between two anchors (CertifiedMapping.cpp, steps 5 and
-// 6) in AVX2, four columns to a vector. Shared by the kernel that stores a chunk's positions and
-// the one that samples at them straight away, so that both call the same pixels certain.
+// 6) in AVX2: in double, as the kernel that stores a chunk's positions does it, and in fixed
+// point, as the one that locates the samples of a chunk inside the source does it, whose
+// certificate rests on the double one's.
 #if defined(__x86_64__)
 #include <immintrin.h>
 

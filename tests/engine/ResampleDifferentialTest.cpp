@@ -383,6 +383,19 @@ TEST_P(ResampleDifferential, ChunksInsideTheSource) {
     EXPECT_GT(uncertainInside, 100000);
 }
 
+// Positions at and beyond 2^15 pixels, which the chunks inside smaller sources never reach: the
+// whole width in steps of 24 pixels, and its end in steps of just over one, so that columns
+// land everywhere around 2^15.
+TEST_P(ResampleDifferential, ChunksInsideAWideSource) {
+    std::mt19937 random(29);
+    const TBitmap source = SourcePicture(TPixelFormat::pf24bit, 34000, 24, random);
+    for (const auto [left, width] : {std::pair{100, 1408}, std::pair{32000, 1887}}) {
+        SCOPED_TRACE(left);
+        ExpectSameAsReference(source, {"wide", QuadMapping({left, 4}, {33900, 4}, {33900, 20}, {left, 20}, width, 10),
+                                       width, 10});
+    }
+}
+
 TEST_P(ResampleDifferential, FailureInALaterRowKeepsExactlyThePixelsBeforeIt) {
     std::mt19937 random(11);
     for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit}) {
