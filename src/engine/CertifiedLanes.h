@@ -59,9 +59,9 @@ struct TFixedLanes {
 // The tolerance of the test above in units of 2^-16, rounded up, for a tolerance T < 1.
 inline int32_t FixedTolerance(double tolerance) { return static_cast<int32_t>(tolerance * 0x1p16) + 2; }
 
-IMGRECTIFY_CERTIFIED_LANES inline TFixedLanes InterpolateAxisFixed(double from, double to, int32_t tolerance) {
-    const __m256d start = _mm256_set1_pd(from * 0x1p16);
-    const __m256d step = _mm256_set1_pd((to - from) * 0x1p16);
+// One segment from 2^16 times its first anchor and 2^16 times the difference of its two anchors
+// (FixedSteps), in every lane.
+IMGRECTIFY_CERTIFIED_LANES inline TFixedLanes InterpolateAxisFixed(__m256d start, __m256d step, int32_t tolerance) {
     const __m128i low = _mm256_cvtpd_epi32(_mm256_add_pd(start, _mm256_mul_pd(step, LowFractions())));
     const __m128i high = _mm256_cvtpd_epi32(_mm256_add_pd(start, _mm256_mul_pd(step, HighFractions())));
     const __m256i fixed = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
@@ -71,6 +71,22 @@ IMGRECTIFY_CERTIFIED_LANES inline TFixedLanes InterpolateAxisFixed(double from, 
     const __m256i distance = _mm256_min_epi32(fraction, _mm256_sub_epi32(_mm256_set1_epi32(0x10000), fraction));
     return {_mm256_srai_epi32(fixed, 16), _mm256_srai_epi32(_mm256_add_epi32(fixed, _mm256_set1_epi32(0x8000)), 16),
             _mm256_cmpgt_epi32(distance, _mm256_set1_epi32(tolerance))};
+}
+
+// 2^16 anchor[m] and 2^16 (anchor[m + 1] - anchor[m]) for the segments m = 0 .. segments - 1.
+IMGRECTIFY_CERTIFIED_LANES inline void FixedSteps(const double* anchors, int segments, double* start, double* step) {
+    const __m256d scale = _mm256_set1_pd(0x1p16);
+    int m = 0;
+    for (; m + 4 <= segments; m += 4) {
+        const __m256d from = _mm256_loadu_pd(anchors + m);
+        const __m256d to = _mm256_loadu_pd(anchors + m + 1);
+        _mm256_storeu_pd(start + m, _mm256_mul_pd(from, scale));
+        _mm256_storeu_pd(step + m, _mm256_mul_pd(_mm256_sub_pd(to, from), scale));
+    }
+    for (; m < segments; ++m) {
+        start[m] = anchors[m] * 0x1p16;
+        step[m] = (anchors[m + 1] - anchors[m]) * 0x1p16;
+    }
 }
 
 }  // namespace imgrectify

@@ -206,9 +206,14 @@ IMGRECTIFY_AVX2 void LocateInsideChunkAvx2(const TDirectLayout& layout, const ui
     const int32_t toleranceX = FixedTolerance(anchors.toleranceX);
     const int32_t toleranceY = FixedTolerance(anchors.toleranceY);
     const int segments = SegmentsOf(count);
+    double startX[kMostAnchors], stepX[kMostAnchors], startY[kMostAnchors], stepY[kMostAnchors];
+    FixedSteps(anchors.x, segments, startX, stepX);
+    FixedSteps(anchors.y, segments, startY, stepY);
     for (int m = 0; m < segments; ++m) {
-        const TFixedLanes x = InterpolateAxisFixed(anchors.x[m], anchors.x[m + 1], toleranceX);
-        const TFixedLanes y = InterpolateAxisFixed(anchors.y[m], anchors.y[m + 1], toleranceY);
+        const TFixedLanes x =
+            InterpolateAxisFixed(_mm256_broadcast_sd(startX + m), _mm256_broadcast_sd(stepX + m), toleranceX);
+        const TFixedLanes y =
+            InterpolateAxisFixed(_mm256_broadcast_sd(startY + m), _mm256_broadcast_sd(stepY + m), toleranceY);
         const __m256i first = Offsets(x.rounded, y.rounded, stride, bytesPerPixel);
         const __m256i second = Offsets(x.truncated, y.truncated, stride, bytesPerPixel);
         const int p = kSegmentColumns * m;
