@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/CertifiedLanes.h"
 #include "engine/InstructionSet.h"
 #include "ork/Extended.h"
 
@@ -79,7 +80,16 @@
 //    between the two multiples of 1/2 around the fast one, where rounding to nearest (ties to
 //    even) and truncation are constant, so xr, xt, yr, yt agree. No error can arise: the
 //    denominators are nonzero, every stored value is below 2^902, and |q| < 2^30 + 1 is finite
-//    and inside the 64-bit integer range.
+//    and inside the 64-bit integer range. Nor can it at any other pixel of a certified chunk:
+//    its reference denominator has den's sign and exceeds ad / 2 (step 4), and its reference s
+//    lies within C of Q, |Q| <= Smax (step 5).
+// 8. One certificate per row (PrepareRowMapping). Steps 4 to 6 hold for any range i0..i1 with
+//    anchors every 8 columns from i0. Over the whole row (i0 = 0, a_M = 8 ceil(width / 8)) they
+//    need only the fast positions at its two ends; every chunk starts at a multiple of 8, so its
+//    anchors are the row's, and its columns are among the row's: the row's tolerances certify
+//    its positions as its own would. They are larger than a chunk's (on a photo's outline by
+//    about 1%), so a row keeps them only when below 2^-12: a chunk's own certificate costs
+//    about as much as the reference evaluation of the one pixel in 2^10 more they may leave.
 
 namespace imgrectify {
 
@@ -109,6 +119,8 @@ double Bend(double n0, double n1, double d0, double d1) {
     const Extended det = std::fabs(p - q) + 0x1p-62L * (std::fabs(p) + std::fabs(q));
     return static_cast<double>(16 * det * std::fabs(static_cast<Extended>(d1)) * (1 + 0x1p-46L));
 }
+
+void CertifyWholeRow(TRowMapping& row, int32_t width);
 
 }  // namespace
 
@@ -147,20 +159,11 @@ TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width)
     row.bendX = Bend(row.nx0, row.nx1, row.d0, row.d1);
     row.bendY = Bend(row.ny0, row.ny1, row.d0, row.d1);
     row.usable = true;
+    CertifyWholeRow(row, width);
     return row;
 }
 
 namespace {
-
-constexpr int kMostAnchors = kChunkColumns / kSegmentColumns + 1;
-
-// The fast position at the anchors, and a certified chunk's tolerances T on the two axes (step 6).
-struct TChunkAnchors {
-    double x[kMostAnchors];
-    double y[kMostAnchors];
-    double toleranceX = 0;
-    double toleranceY = 0;
-};
 
 // The kernels below are compiled once per instruction set (InstructionSet.h): the loops are the
 // same arithmetic lane by lane, so every variant gives the same bits.
@@ -236,31 +239,9 @@ IMGRECTIFY_KERNEL(void, InterpolateColumnsVectors,
                   (const TChunkAnchors& anchors, int segments, TChunkPositions& out), (anchors, segments, out))
 
 #if defined(__x86_64__)
-// The same arithmetic in AVX2, four lanes at a time: the generic eight-lane vectors above spill
-// to the stack on a processor with sixteen 256-bit registers. Plain multiplications and
-// additions: no fused multiply-add, as everywhere in the proof.
-#define IMGRECTIFY_AVX2 __attribute__((target("arch=x86-64-v3")))
-
-// One axis of four columns: their truncated and rounded positions, and all ones in the 64-bit
-// lanes where the position is certain on this axis.
-struct TAxisLanes {
-    __m128i truncated;
-    __m128i rounded;
-    __m256i certain;
-};
-
-IMGRECTIFY_AVX2 inline TAxisLanes InterpolateAxis(double from, double to, __m256d fractions, double tolerance) {
-    // Rounding in the current mode (to nearest) as the shifted sums do, in one instruction: for
-    // |s| < 2^51 the same integers, and a distance that differs at most in the sign of a zero.
-    const __m256d s = _mm256_add_pd(_mm256_set1_pd(from), _mm256_mul_pd(_mm256_set1_pd(to - from), fractions));
-    const __m256d twice = _mm256_add_pd(s, s);
-    const __m256d distance = _mm256_sub_pd(twice, _mm256_round_pd(twice, _MM_FROUND_CUR_DIRECTION));
-    const __m256d margin = _mm256_sub_pd(
-        _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<int64_t>(kSignBit))), distance),
-        _mm256_set1_pd(tolerance));
-    return {_mm256_cvttpd_epi32(s), _mm256_cvtpd_epi32(s),
-            _mm256_cmpgt_epi64(_mm256_castpd_si256(margin), _mm256_setzero_si256())};
-}
+// The same arithmetic in AVX2, four lanes at a time (CertifiedLanes.h): the generic eight-lane
+// vectors above spill to the stack on a processor with sixteen 256-bit registers.
+#define IMGRECTIFY_AVX2 IMGRECTIFY_CERTIFIED_LANES
 
 // 1 where both 64-bit lanes' masks are all ones, as four 32-bit lanes.
 IMGRECTIFY_AVX2 inline __m128i CertainLanes(__m256i x, __m256i y) {
@@ -275,8 +256,8 @@ IMGRECTIFY_AVX2 inline void StoreLanes(int32_t* out, __m128i low, __m128i high) 
 
 IMGRECTIFY_AVX2 void InterpolateColumnsAvx2(const TChunkAnchors& anchors, int segments, TChunkPositions& out) {
     static_assert(kSegmentColumns == 8);
-    const __m256d low = _mm256_setr_pd(0.0 / 8, 1.0 / 8, 2.0 / 8, 3.0 / 8);
-    const __m256d high = _mm256_setr_pd(4.0 / 8, 5.0 / 8, 6.0 / 8, 7.0 / 8);
+    const __m256d low = LowFractions();
+    const __m256d high = HighFractions();
     for (int m = 0; m < segments; ++m) {
         const double x0 = anchors.x[m], x1 = anchors.x[m + 1], y0 = anchors.y[m], y1 = anchors.y[m + 1];
         const TAxisLanes xl = InterpolateAxis(x0, x1, low, anchors.toleranceX);
@@ -314,32 +295,85 @@ double Tolerance(double c, double interpolation, double largest) {
     return 3.03 * c + 2.02 * interpolation + 13 * kUnit * largest;
 }
 
-}  // namespace
+// The fast positions at the first and the last anchor of a range.
+struct TChunkEnds {
+    struct TPoint {
+        double x, y;
+    };
+    double xFirst, xLast, yFirst, yLast;
+};
 
-bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
-    const int segments = (count + kSegmentColumns - 1) / kSegmentColumns;
-    const double first = firstColumn;
-    const double last = first + kSegmentColumns * segments;  // the last anchor
+constexpr double kLargestWholeTolerance = 0x1p-12;
+
+// Steps 4 to 6 over the columns first .. last (the last anchor) from the fast positions at both
+// ends: false when they do not certify the range.
+bool RangeTolerances(const TRowMapping& row, double first, double last, double& toleranceX, double& toleranceY,
+                     const auto& positionsAtEnds) {
     const double denFirst = row.d0 + row.d1 * first;
     const double denLast = row.d0 + row.d1 * last;
     if (!((denFirst > 0 && denLast > 0) || (denFirst < 0 && denLast < 0))) return false;
     const double adMin = std::min(std::fabs(denFirst), std::fabs(denLast));
     const double edMax = row.ed0 + row.ed1 * last;
     if (!(2 * edMax < adMin)) return false;
-    TChunkAnchors anchors;
-    ComputeAnchors(row, firstColumn, segments + 1, anchors);
+    const TChunkEnds ends = positionsAtEnds();
     const double c0x = std::max(4.1 * (row.enx0 + row.enx1 * last) / adMin, kSmallestBound);
     const double c0y = std::max(4.1 * (row.eny0 + row.eny1 * last) / adMin, kSmallestBound);
     const double c1 = 4.1 * edMax / adMin + 8 * kUnit;
-    const double sxMax = LargestPosition(anchors.x[0], anchors.x[segments], c0x, c1);
-    const double syMax = LargestPosition(anchors.y[0], anchors.y[segments], c0y, c1);
+    const double sxMax = LargestPosition(ends.xFirst, ends.xLast, c0x, c1);
+    const double syMax = LargestPosition(ends.yFirst, ends.yLast, c0y, c1);
     if (!(sxMax < kLargestPosition && syMax < kLargestPosition)) return false;
     const double dMin = (adMin - edMax) * (1 - 0x1p-50);
     const double inverseCube = (1 / dMin) * (1 / dMin) * (1 / dMin);
-    anchors.toleranceX = Tolerance(c0x + c1 * sxMax, row.bendX * inverseCube, sxMax);
-    anchors.toleranceY = Tolerance(c0y + c1 * syMax, row.bendY * inverseCube, syMax);
-    if (!(anchors.toleranceX < 1 && anchors.toleranceY < 1)) return false;
-    InterpolateColumns(anchors, segments, out);
+    toleranceX = Tolerance(c0x + c1 * sxMax, row.bendX * inverseCube, sxMax);
+    toleranceY = Tolerance(c0y + c1 * syMax, row.bendY * inverseCube, syMax);
+    return toleranceX < 1 && toleranceY < 1;
+}
+
+// The fast position at column i, as ComputeAnchors gives it.
+TChunkEnds::TPoint FastPosition(const TRowMapping& r, double i) {
+    const double reciprocal = 1.0 / (r.d0 + r.d1 * i);
+    return {(r.nx0 + r.nx1 * i) * reciprocal, (r.ny0 + r.ny1 * i) * reciprocal};
+}
+
+void CertifyWholeRow(TRowMapping& row, int32_t width) {
+    const double last = kSegmentColumns * static_cast<double>(SegmentsOf(width));
+    double toleranceX = 0, toleranceY = 0;
+    const bool certified = RangeTolerances(row, 0, last, toleranceX, toleranceY, [&] {
+        const TChunkEnds::TPoint a = FastPosition(row, 0), b = FastPosition(row, last);
+        return TChunkEnds{a.x, b.x, a.y, b.y};
+    });
+    if (!(certified && toleranceX < kLargestWholeTolerance && toleranceY < kLargestWholeTolerance)) return;
+    row.certifiedWhole = true;
+    row.wholeToleranceX = toleranceX;
+    row.wholeToleranceY = toleranceY;
+}
+
+}  // namespace
+
+bool AnchorChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkAnchors& anchors) {
+    const int segments = SegmentsOf(count);
+    if (row.certifiedWhole) {
+        ComputeAnchors(row, firstColumn, segments + 1, anchors);
+        anchors.toleranceX = row.wholeToleranceX;
+        anchors.toleranceY = row.wholeToleranceY;
+        return true;
+    }
+    const double first = firstColumn;
+    const double last = first + kSegmentColumns * segments;  // the last anchor
+    return RangeTolerances(row, first, last, anchors.toleranceX, anchors.toleranceY, [&] {
+        ComputeAnchors(row, firstColumn, segments + 1, anchors);
+        return TChunkEnds{anchors.x[0], anchors.x[segments], anchors.y[0], anchors.y[segments]};
+    });
+}
+
+void InterpolateChunk(const TChunkAnchors& anchors, int count, TChunkPositions& out) {
+    InterpolateColumns(anchors, SegmentsOf(count), out);
+}
+
+bool MapChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkPositions& out) {
+    TChunkAnchors anchors;
+    if (!AnchorChunk(row, firstColumn, count, anchors)) return false;
+    InterpolateChunk(anchors, count, out);
     return true;
 }
 

@@ -22,12 +22,16 @@ struct TRowMapping {
     double enx0 = 0, enx1 = 0, eny0 = 0, eny1 = 0, ed0 = 0, ed1 = 0;
     // Upper bounds of 16 |n0 d1 - n1 d0| |d1| for the two axes: how much the positions bend.
     double bendX = 0, bendY = 0;
+    // One certificate for every chunk of the row, when it holds over the whole row with small
+    // tolerances (CertifiedMapping.cpp): then the chunks take these instead of their own.
+    bool certifiedWhole = false;
+    double wholeToleranceX = 0, wholeToleranceY = 0;
 };
 
 // Row j of an output picture of the given width (at least 1).
 TRowMapping PrepareRowMapping(const TMapping& mapping, int32_t j, int32_t width);
 
-inline constexpr int kChunkColumns = 128;
+inline constexpr int kChunkColumns = 256;
 // Columns evaluated together; kChunkColumns is a multiple of it.
 inline constexpr int kSegmentColumns = 8;
 
@@ -40,6 +44,30 @@ struct TChunkPositions {
     int32_t yt[kChunkColumns];
     int32_t certain[kChunkColumns];
 };
+
+// Segments of kSegmentColumns columns that cover count columns.
+inline constexpr int SegmentsOf(int count) { return (count + kSegmentColumns - 1) / kSegmentColumns; }
+
+inline constexpr int kMostAnchors = kChunkColumns / kSegmentColumns + 1;
+
+// A certified chunk before its positions are interpolated: the fast positions at the anchors
+// (its first column and every kSegmentColumns-th after it, through the end of its last segment)
+// and the tolerances that certify the positions in between on the two axes. Every anchor lies
+// within C of the segment between the first and the last anchor, C < 1/3 (the proof's steps 4
+// and 6), and every interpolated position within 2^-20 of the segment between its two anchors.
+struct TChunkAnchors {
+    double x[kMostAnchors];
+    double y[kMostAnchors];
+    double toleranceX = 0;
+    double toleranceY = 0;
+};
+
+// The first step of MapChunk: false when the chunk cannot be certified as a whole; otherwise
+// out holds the anchors of its SegmentsOf(count) segments.
+bool AnchorChunk(const TRowMapping& row, int32_t firstColumn, int count, TChunkAnchors& out);
+
+// The second: the positions of the segments' columns from their anchors, as MapChunk gives them.
+void InterpolateChunk(const TChunkAnchors& anchors, int count, TChunkPositions& out);
 
 // Positions of columns firstColumn .. firstColumn + count - 1 (1 <= count <= kChunkColumns) of a
 // usable row. Returns false when the chunk cannot be certified as a whole (its denominator comes

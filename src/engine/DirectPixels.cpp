@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/CertifiedLanes.h"
 #include "engine/InstructionSet.h"
 #include "picture/Bitmap.h"
 
@@ -26,6 +27,10 @@ TDirectLayout DirectLayoutOf(const TBitmap& source) {
 namespace {
 
 alignas(4) constexpr uint8_t kWhitePixel[4] = {0xFF, 0xFF, 0xFF, 0};
+
+// Chunks inside sources narrower and lower than this are located in 16.16 fixed point
+// (CertifiedLanes.h), whose positions must stay below 2^15.
+constexpr uint32_t kLargestInsideSide = 1u << 15;
 
 // One segment of pixels as vector lanes (GCC's vector extensions, lowered to whatever width each
 // variant has). Tests are written with shifts and masks: comparisons of whole vectors do not
@@ -90,7 +95,7 @@ IMGRECTIFY_KERNEL(int, LocateChunkVectors,
 #if defined(__x86_64__)
 // The same arithmetic in AVX2 written out lane group by lane group: the generic vectors above,
 // eight 64-bit lanes wide, spill to the stack on a processor with sixteen 256-bit registers.
-#define IMGRECTIFY_AVX2 __attribute__((target("arch=x86-64-v3")))
+#define IMGRECTIFY_AVX2 IMGRECTIFY_CERTIFIED_LANES
 
 IMGRECTIFY_AVX2 inline __m256i Lanes(const int32_t* lanes) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
@@ -178,6 +183,83 @@ IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int 
     }
 }
 
+IMGRECTIFY_AVX2 inline __m256i Offsets(__m256i x, __m256i y, __m256i stride, __m256i bytesPerPixel) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, bytesPerPixel));
+}
+
+// Asks the cache for the bytes at lanes 0 and 4 of eight offsets: one output row's positions run
+// diagonally through the source, a pattern the hardware prefetchers do not foresee, and a cache
+// line holds more than four consecutive samples of a source row.
+IMGRECTIFY_AVX2 inline void PrefetchEveryFourth(const uint8_t* pixels, __m256i offsets) {
+    const auto at = [pixels](__m128i lanes) {
+        return reinterpret_cast<const char*>(pixels + static_cast<uint32_t>(_mm_cvtsi128_si32(lanes)));
+    };
+    _mm_prefetch(at(_mm256_castsi256_si128(offsets)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extracti128_si256(offsets, 1)), _MM_HINT_T0);
+}
+
+IMGRECTIFY_AVX2 void LocateInsideChunkAvx2(const TDirectLayout& layout, const uint8_t* pixels,
+                                           const TChunkAnchors& anchors, int count, TInsideOffsets& out) {
+    static_assert(kSegmentColumns == 8);
+    const __m256i stride = _mm256_set1_epi32(layout.stride);
+    const __m256i bytesPerPixel = _mm256_set1_epi32(layout.bytesPerPixel);
+    const int32_t toleranceX = FixedTolerance(anchors.toleranceX);
+    const int32_t toleranceY = FixedTolerance(anchors.toleranceY);
+    const int segments = SegmentsOf(count);
+    double startX[kMostAnchors], stepX[kMostAnchors], startY[kMostAnchors], stepY[kMostAnchors];
+    FixedSteps(anchors.x, segments, startX, stepX);
+    FixedSteps(anchors.y, segments, startY, stepY);
+    for (int m = 0; m < segments; ++m) {
+        const TFixedLanes x =
+            InterpolateAxisFixed(_mm256_broadcast_sd(startX + m), _mm256_broadcast_sd(stepX + m), toleranceX);
+        const TFixedLanes y =
+            InterpolateAxisFixed(_mm256_broadcast_sd(startY + m), _mm256_broadcast_sd(stepY + m), toleranceY);
+        const __m256i first = Offsets(x.rounded, y.rounded, stride, bytesPerPixel);
+        const __m256i second = Offsets(x.truncated, y.truncated, stride, bytesPerPixel);
+        const int p = kSegmentColumns * m;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.first + p), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.second + p), second);
+        PrefetchEveryFourth(pixels, first);
+        PrefetchEveryFourth(pixels, second);
+        out.certain[m] = static_cast<uint8_t>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(x.certain, y.certain))));
+    }
+    out.certain[segments - 1] |= static_cast<uint8_t>(0xFF << (count - kSegmentColumns * (segments - 1)));
+    std::memset(out.certain + segments, 0xFF, sizeof out.certain - static_cast<size_t>(segments));
+}
+
+IMGRECTIFY_AVX2 inline __m256i Samples(const uint8_t* pixels, const uint32_t* offsets) {
+    const auto at = [pixels, offsets](int k) {
+        int32_t c;
+        std::memcpy(&c, pixels + offsets[k], 4);
+        return c;
+    };
+    return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+IMGRECTIFY_AVX2 void EmitInsideChunkAvx2(const uint8_t* pixels, const TInsideOffsets& offsets, int count,
+                                         uint8_t* out) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+                                          6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i halves = _mm256_set1_epi8(0x7F);
+    for (int p = 0; p < count; p += kSegmentColumns, out += 3 * kSegmentColumns) {
+        const __m256i a = Samples(pixels, offsets.first + p);
+        const __m256i b = Samples(pixels, offsets.second + p);
+        const __m256i average = _mm256_add_epi32(
+            _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
+        if (count - p >= kSegmentColumns) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+        } else {
+            alignas(32) uint8_t last[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(last), bytes);
+            std::memcpy(out, last, 3 * static_cast<size_t>(count - p));
+        }
+    }
+}
+
 #undef IMGRECTIFY_AVX2
 #endif
 
@@ -200,6 +282,41 @@ int LocateChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunk
         return LocateChunkAvx2(layout, pixels, positions, count, out);
 #endif
     return LocateChunkVectors(layout, pixels, positions, count, out);
+}
+
+bool LiesInside(const TDirectLayout& layout, const TChunkAnchors& anchors, int count) {
+    if (layout.width >= kLargestInsideSide || layout.height >= kLargestInsideSide) return false;
+    const int segments = SegmentsOf(count);
+    const double lastX = static_cast<double>(layout.width) - 1;
+    const double lastY = static_cast<double>(layout.height) - 1;
+    const auto inside = [](double s, double last) { return s >= 2 && s <= last - 2; };
+    return inside(anchors.x[0], lastX) && inside(anchors.x[segments], lastX) && inside(anchors.y[0], lastY) &&
+           inside(anchors.y[segments], lastY);
+}
+
+bool CanLocateInside() {
+#if defined(__x86_64__)
+    return ActiveInstructionSet() >= TInstructionSet::X86_64_V3;
+#else
+    return false;
+#endif
+}
+
+void LocateInsideChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkAnchors& anchors, int count,
+                       TInsideOffsets& out) {
+#if defined(__x86_64__)
+    LocateInsideChunkAvx2(layout, pixels, anchors, count, out);
+#else
+    (void)layout, (void)pixels, (void)anchors, (void)count, (void)out;
+#endif
+}
+
+void EmitInsideChunk(const uint8_t* pixels, const TInsideOffsets& offsets, int count, uint8_t* out) {
+#if defined(__x86_64__)
+    EmitInsideChunkAvx2(pixels, offsets, count, out);
+#else
+    (void)pixels, (void)offsets, (void)count, (void)out;
+#endif
 }
 
 }  // namespace imgrectify

@@ -57,4 +57,34 @@ inline uint32_t DirectColor(const TChunkAddresses& addresses, int k) {
 // the active instruction set has no kernel for it.
 bool EmitFastSegments(const TChunkAddresses& addresses, int segments, uint8_t* out);
 
+// Whether every sample of a certified chunk of count columns lies inside the source, away from
+// its last row and column: its first and last anchors lie at least two pixels inside on both
+// axes, which (TChunkAnchors) keeps every position of the chunk at least 1 - 2^-20 inside, so
+// that both samples of every pixel, certain or not, are whole 4-byte loads from the pixels.
+// Also false for sources of 2^15 pixels or more in width or height.
+bool LiesInside(const TDirectLayout& layout, const TChunkAnchors& anchors, int count);
+
+// A chunk that lies inside, located straight from its anchors: the byte offsets of the two
+// samples of each pixel from the first pixel, and bit k % 8 of certain[k / 8] clear where pixel
+// k's position is not certain (its offsets then mean nothing, but are inside too). Its positions
+// are interpolated in fixed point, so that a few more pixels than MapChunk's may be left
+// uncertain, never fewer. The bits of the columns past the chunk's are set.
+struct TInsideOffsets {
+    uint32_t first[kChunkColumns];
+    uint32_t second[kChunkColumns];
+    uint8_t certain[kChunkColumns / kSegmentColumns];
+};
+
+// Whether the active instruction set has the two steps below.
+bool CanLocateInside();
+
+// Fills out for the count columns of a chunk that LiesInside (the columns past count, to the end
+// of the last segment, get offsets too), and asks the cache for the samples' bytes in pixels.
+void LocateInsideChunk(const TDirectLayout& layout, const uint8_t* pixels, const TChunkAnchors& anchors, int count,
+                       TInsideOffsets& out);
+
+// Writes the count pixels of a located chunk from out as three bytes each, as DirectColor gives
+// them; those not certain get bytes that mean nothing.
+void EmitInsideChunk(const uint8_t* pixels, const TInsideOffsets& offsets, int count, uint8_t* out);
+
 }  // namespace imgrectify

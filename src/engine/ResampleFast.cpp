@@ -85,7 +85,11 @@ class TDirectKernel {
 public:
     struct TPrepared {
         bool certified = false;
+        // Located straight from the anchors (LocateInsideChunk); otherwise through the positions.
+        bool inside = false;
         int careful = 0;
+        TChunkAnchors anchors;
+        TInsideOffsets offsets;
         TChunkPositions positions;
         TChunkAddresses addresses;
     };
@@ -95,14 +99,18 @@ public:
           layout_(DirectLayoutOf(source)),
           pixels_(source.ConstBits()),
           mapping_(mapping),
-          outputWidth_(outputWidth) {}
+          outputWidth_(outputWidth),
+          locateInside_(CanLocateInside()) {}
 
     // Also asks the cache for the chunk's source bytes: one output row's positions run diagonally
     // through the source, a pattern the hardware prefetchers do not foresee. Every fourth pixel
     // suffices, since a cache line holds more than four consecutive samples of a source row.
     void Prepare(const TRowMapping& row, int32_t first, int count, TPrepared& prepared) const {
-        prepared.certified = row.usable && MapChunk(row, first, count, prepared.positions);
+        prepared.certified = row.usable && AnchorChunk(row, first, count, prepared.anchors);
         if (!prepared.certified) return;
+        prepared.inside = locateInside_ && LiesInside(layout_, prepared.anchors, count);
+        if (prepared.inside) return LocateInsideChunk(layout_, pixels_, prepared.anchors, count, prepared.offsets);
+        InterpolateChunk(prepared.anchors, count, prepared.positions);
         prepared.careful = LocateChunk(layout_, pixels_, prepared.positions, count, prepared.addresses);
         for (int k = 0; k < count; k += 4) {
             __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(prepared.addresses.first[k])));
@@ -113,6 +121,7 @@ public:
     void Emit(const TPrepared& prepared, int32_t j, int32_t first, int count, uint8_t* outRow) const {
         if (!prepared.certified)
             return ResampleColumnsCarefully(reader_, mapping_, j, first, first + count, outRow);
+        if (prepared.inside) return EmitInside(prepared, j, first, count, outRow);
         const TChunkAddresses& a = prepared.addresses;
         // All but the row's last pixel are stored as four bytes; the fourth, zero, lands on the
         // next pixel of the row, which is stored after it.
@@ -150,11 +159,30 @@ public:
     }
 
 private:
+    // The pixels not certain are written after the others. No pixel of a certified chunk raises
+    // (CertifiedMapping.cpp, step 7, holds for each), so a failure's place in row order is kept.
+    void EmitInside(const TPrepared& prepared, int32_t j, int32_t first, int count, uint8_t* outRow) const {
+        uint8_t* out = outRow + 3 * static_cast<size_t>(first);
+        const TInsideOffsets& offsets = prepared.offsets;
+        EmitInsideChunk(pixels_, offsets, count, out);
+        uint64_t all = ~uint64_t{0};
+        for (size_t k = 0; k < sizeof offsets.certain; k += sizeof all) {
+            uint64_t word;
+            std::memcpy(&word, offsets.certain + k, sizeof word);
+            all &= word;
+        }
+        if (all == ~uint64_t{0}) return;
+        for (int k = 0; k < count; ++k)
+            if (!(offsets.certain[k / kSegmentColumns] >> (k % kSegmentColumns) & 1))
+                ResamplePixelCarefully(reader_, mapping_, first + k, j, out + 3 * static_cast<size_t>(k));
+    }
+
     TDirectReader reader_;
     TDirectLayout layout_;
     const uint8_t* pixels_;
     const TMapping& mapping_;
     int32_t outputWidth_;
+    bool locateInside_;
 };
 
 // Asks the cache for output bytes about to be written, so that the writes do not wait for them.
@@ -201,21 +229,28 @@ private:
     uint8_t* Row(int32_t j) const { return bits_ + stride_ * static_cast<size_t>(j); }
     int Columns(int32_t column) const { return static_cast<int>(std::min<int32_t>(kChunkColumns, width_ - column)); }
 
-    // Each chunk of columns down the band; the next row's chunk is prepared, and its output bytes
-    // fetched, while the current one is emitted.
+    // Each chunk of columns down the band, one row after the other: a chunk of one row is a step.
+    // The step kAhead steps on, also across the chunks' boundaries, is prepared (its source bytes
+    // asked for) and its output bytes fetched while the current one is emitted (two steps ahead
+    // measured no faster).
     void ChunkMajor(const TBandRows& rows) const {
-        typename Kernel::TPrepared prepared[2];
-        for (int32_t column = 0; column < width_; column += kChunkColumns) {
-            const int count = Columns(column);
-            kernel_.Prepare(rows.At(rows.first), column, count, prepared[0]);
-            for (int32_t j = rows.first; j < rows.end; ++j) {
-                const auto& current = prepared[(j - rows.first) % 2];
-                if (j + 1 < rows.end) {
-                    kernel_.Prepare(rows.At(j + 1), column, count, prepared[(j + 1 - rows.first) % 2]);
-                    PrefetchForWriting(Row(j + 1) + 3 * static_cast<size_t>(column), 3 * static_cast<size_t>(count));
-                }
-                kernel_.Emit(current, j, column, count, Row(j));
-            }
+        constexpr int kAhead = 1;
+        const int32_t height = rows.end - rows.first;
+        const int32_t chunks = (width_ + kChunkColumns - 1) / kChunkColumns;
+        const int64_t steps = int64_t{height} * chunks;
+        const auto column = [&](int64_t step) { return static_cast<int32_t>(step / height) * kChunkColumns; };
+        const auto row = [&](int64_t step) { return rows.first + static_cast<int32_t>(step % height); };
+        typename Kernel::TPrepared prepared[kAhead + 1];
+        const auto prepare = [&](int64_t step) {
+            const int32_t c = column(step), j = row(step);
+            kernel_.Prepare(rows.At(j), c, Columns(c), prepared[step % (kAhead + 1)]);
+            PrefetchForWriting(Row(j) + 3 * static_cast<size_t>(c), 3 * static_cast<size_t>(Columns(c)));
+        };
+        for (int64_t step = 0; step < std::min<int64_t>(kAhead, steps); ++step) prepare(step);
+        for (int64_t step = 0; step < steps; ++step) {
+            if (step + kAhead < steps) prepare(step + kAhead);
+            const int32_t c = column(step), j = row(step);
+            kernel_.Emit(prepared[step % (kAhead + 1)], j, c, Columns(c), Row(j));
         }
     }
 

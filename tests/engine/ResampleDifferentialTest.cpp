@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/CertifiedMapping.h"
+#include "engine/DirectPixels.h"
 #include "engine/InstructionSet.h"
 #include "engine/Mapping.h"
 #include "engine/RectifyQuad.h"
@@ -238,6 +239,39 @@ std::vector<TCase> HalfStepCases() {
     return cases;
 }
 
+// Outlines and rectangles well inside a picture of width x height, so that whole chunks of
+// columns sample inside it: rectangles whose positions land on integers and half-integers (on
+// the boundaries where rounding and truncation change), tilted outlines, and outlines across
+// the picture's border, whose rows have chunks inside and chunks outside.
+std::vector<TCase> InsideCases(std::mt19937& random, int width, int height) {
+    std::vector<TCase> cases;
+    const auto add = [&](const std::string& name, TPoint p1, TPoint p2, TPoint p3, TPoint p4, int w, int h) {
+        try {
+            cases.push_back({name, QuadMapping(p1, p2, p3, p4, w, h), w, h});
+        } catch (const EMathError&) {
+            ADD_FAILURE() << name << ": the system is regular";
+        }
+    };
+    for (int stepsPerPixel : {1, 2, 4}) {
+        const int x1 = 40, y1 = 30, extent = 96;
+        const int x2 = x1 + extent, y2 = y1 + extent / 4;
+        add("inside rectangle, steps " + std::to_string(stepsPerPixel), {x1, y1}, {x2, y1}, {x2, y2}, {x1, y2},
+            extent * stepsPerPixel + 1, (extent / 4) * stepsPerPixel + 1);
+    }
+    std::uniform_int_distribution<int> x(8, width - 9), y(8, height - 9), size(150, 420), rows(8, 40);
+    for (int k = 0; k < 12; ++k) {
+        const TPoint a{x(random), y(random)}, c{x(random), y(random)};
+        const TPoint tl{std::min(a.X, c.X), std::min(a.Y, c.Y)}, br{std::max(a.X, c.X), std::max(a.Y, c.Y)};
+        const int tilt = k % 5;
+        add("inside outline " + std::to_string(k), {tl.X + tilt, tl.Y}, {br.X, tl.Y + tilt}, {br.X - tilt, br.Y},
+            {tl.X, br.Y - tilt}, size(random), rows(random));
+    }
+    add("across the left border", {-60, 20}, {width / 2, 10}, {width / 2 + 5, 60}, {-50, 70}, 400, 30);
+    add("across the bottom right corner", {width - 200, height - 60}, {width + 40, height - 50},
+        {width + 30, height + 20}, {width - 190, height + 10}, 300, 40);
+    return cases;
+}
+
 // The comparisons run once per instruction set: the kernels of each are compiled from one source,
 // but the compiler may vectorise each differently.
 class ResampleDifferential : public ::testing::TestWithParam<TInstructionSet> {
@@ -312,6 +346,53 @@ TEST_P(ResampleDifferential, HalfStepsOnEveryFormat) {
             SCOPED_TRACE(PixelFormatName(format));
             ExpectSameAsReference(source, c);
         }
+    }
+}
+
+// Chunks whose samples all lie inside the source are read without per-pixel checks; the cases
+// reach them, with pixels whose positions are not certain among them, in every direct format,
+// with and without row padding (where the last pixel ends the buffer).
+TEST_P(ResampleDifferential, ChunksInsideTheSource) {
+    std::mt19937 random(23);
+    int64_t insideChunks = 0, uncertainInside = 0;
+    for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit, TPixelFormat::pfDevice}) {
+        for (int width : {640, 643}) {
+            const TBitmap source = SourcePicture(format, width, 300, random);
+            const TDirectLayout layout = DirectLayoutOf(source);
+            for (const TCase& c : InsideCases(random, width, 300)) {
+                SCOPED_TRACE(std::string(PixelFormatName(format)) + " " + std::to_string(width) + " " + c.name);
+                ExpectSameAsReference(source, c);
+                for (int j = 0; j < c.height; ++j) {
+                    const TRowMapping row = PrepareRowMapping(c.mapping, j, c.width);
+                    for (int first = 0; first < c.width; first += kChunkColumns) {
+                        const int count = std::min(kChunkColumns, c.width - first);
+                        TChunkAnchors anchors;
+                        TChunkPositions positions;
+                        if (!row.usable || !AnchorChunk(row, first, count, anchors) ||
+                            !LiesInside(layout, anchors, count))
+                            continue;
+                        ++insideChunks;
+                        InterpolateChunk(anchors, count, positions);
+                        for (int k = 0; k < count; ++k) uncertainInside += positions.certain[k] == 0;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(insideChunks, 4000);
+    EXPECT_GT(uncertainInside, 100000);
+}
+
+// Positions at and beyond 2^15 pixels, which the chunks inside smaller sources never reach: the
+// whole width in steps of 24 pixels, and its end in steps of just over one, so that columns
+// land everywhere around 2^15.
+TEST_P(ResampleDifferential, ChunksInsideAWideSource) {
+    std::mt19937 random(29);
+    const TBitmap source = SourcePicture(TPixelFormat::pf24bit, 34000, 24, random);
+    for (const auto [left, width] : {std::pair{100, 1408}, std::pair{32000, 1887}}) {
+        SCOPED_TRACE(left);
+        ExpectSameAsReference(source, {"wide", QuadMapping({left, 4}, {33900, 4}, {33900, 20}, {left, 20}, width, 10),
+                                       width, 10});
     }
 }
 
@@ -392,27 +473,39 @@ TEST_P(ResampleDifferential, CertainPositionsAreTheReferencePositions) {
     std::vector<TCase> cases = RawCases(random);
     for (const TCase& c : OutlineCases(random, 400, 300)) cases.push_back(c);
     for (const TCase& c : HalfStepCases()) cases.push_back(c);
-    int64_t certain = 0;
+    int64_t certain = 0, uncertain = 0, wholeRows = 0, rowsByChunk = 0;
     for (const TCase& c : cases) {
         for (int j = 0; j < c.height; ++j) {
             const TRowMapping row = PrepareRowMapping(c.mapping, j, c.width);
             if (!row.usable) continue;
+            bool anyCertified = false;
             TChunkPositions chunk;
             for (int first = 0; first < c.width; first += kChunkColumns) {
                 const int count = std::min(kChunkColumns, c.width - first);
                 if (!MapChunk(row, first, count, chunk)) continue;
+                anyCertified = true;
                 for (int k = 0; k < count; ++k) {
-                    if (!chunk.certain[k]) continue;
-                    ++certain;
+                    // No pixel of a certified chunk raises, certain or not.
                     TSourcePosition exact;
                     ASSERT_NO_THROW(exact = MapPixelExact(c.mapping, first + k, j)) << c.name;
+                    if (!chunk.certain[k]) {
+                        ++uncertain;
+                        continue;
+                    }
+                    ++certain;
                     const TSourcePosition fast{chunk.xr[k], chunk.xt[k], chunk.yr[k], chunk.yt[k]};
                     ASSERT_EQ(fast, exact) << c.name << " pixel " << first + k << ", " << j;
                 }
             }
+            wholeRows += row.certifiedWhole;
+            rowsByChunk += anyCertified && !row.certifiedWhole;
         }
     }
     EXPECT_GT(certain, 10000);
+    EXPECT_GT(uncertain, 10000);
+    // Both certificates are exercised: the row's, and the chunks' own.
+    EXPECT_GT(wholeRows, 1000);
+    EXPECT_GT(rowsByChunk, 100);
 }
 
 TEST(CertifiedMapping, AnOrdinaryOutlineIsAlmostEntirelyCertain) {
