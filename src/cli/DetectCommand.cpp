@@ -10,11 +10,15 @@
 #include "cli/OrderedRunner.h"
 #include "cli/PageCorners.h"
 #include "cli/ProgressBar.h"
+#include "cli/WorkingMemory.h"
+#include "detect/DetectPage.h"
 #include "picture/PictureFiles.h"
 
 namespace imgrectify {
 
 int RunDetect(const TCliCommand& command) {
+    PrepareWorkingMemory(size_t{64} << 20);
+    DetectOnCallingThreadsOnly();
     const std::vector<std::string>& files = command.inputs;
     std::vector<std::string> corners(files.size());
     std::vector<TDetectionReport> reports(files.size());

@@ -172,6 +172,8 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     return outline;
 }
 
+void DetectOnCallingThreadsOnly() { cv::setNumThreads(1); }
+
 std::optional<TPageOutline> DetectPage(const TBitmap& picture) {
     TDetectionReport report;
     return DetectPage(picture, report);

@@ -17,6 +17,11 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture);
 // The same, telling in `report` how the answer was reached.
 std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport& report);
 
+// From here on, detection in this process works on the threads that call it, without OpenCV's
+// pool of helper threads: they shorten one detection but add to the processor time of a command
+// that detects a page and ends, and a batch already gives each file a thread.
+void DetectOnCallingThreadsOnly();
+
 // Detection looks for lines in a copy of at most 640 pixels and refines the corners in the
 // picture it is given. A picture reduced (by a whole factor) to no fewer pixels than this along
 // its longer side gives corners within a fraction of a pixel of those the full picture gives,

@@ -34,18 +34,18 @@ double SignedArea(const TQuad& quad) {
 bool IsConvexWithAngles(const TQuad& quad, double minAngle) {
     const double sense = SignedArea(quad) >= 0 ? 1 : -1;
     // Candidate outlines are tried by the hundred thousand and most fail on a corner's turn:
-    // the cheap test goes first, and the cosine is taken once.
+    // the cheap test goes first, and the turn's cosine is compared squared, without roots.
     const double maxTurnCosine = std::cos(minAngle);
+    const double maxSquared = maxTurnCosine * maxTurnCosine;
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d in = quad[i] - quad[(i + 3) % 4];
         const cv::Point2d out = quad[(i + 1) % 4] - quad[i];
         // A side of no length turns nowhere: its cross product is zero too.
         if (sense * Cross(in, out) <= 0) return false;
-        const double lengths = Length(in) * Length(out);
-        if (lengths <= 0) return false;
         // The inner angle is pi minus the turn between the sides; both lie within
         // [minAngle, pi - minAngle] when the turn's cosine is no larger than cos(minAngle).
-        if (std::abs(in.dot(out) / lengths) > maxTurnCosine) return false;
+        const double dot = in.dot(out);
+        if (dot * dot > maxSquared * in.dot(in) * out.dot(out)) return false;
     }
     return true;
 }

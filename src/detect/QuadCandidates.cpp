@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace imgrectify::detect {
 
@@ -33,8 +34,7 @@ std::vector<TLineRef> WithFrameEdges(const std::vector<TLineCluster>& lines, cv:
 }
 
 double SideCover(const TLineRef& ref, cv::Point2d a, cv::Point2d b) {
-    const double length = Length(b - a);
-    if (!ref.cluster) return kFrameEdgeCover * length;
+    if (!ref.cluster) return kFrameEdgeCover * Length(b - a);
     const TLine& l = ref.cluster->line;
     return CoveredLength(*ref.cluster, (a - l.p).dot(l.d), (b - l.p).dot(l.d));
 }
@@ -60,16 +60,58 @@ std::vector<std::pair<int, int>> OppositePairs(const std::vector<TLineRef>& refs
     return pairs;
 }
 
-std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, std::pair<int, int> p,
-                                        std::pair<int, int> q, cv::Size size) {
+// What the candidates' corners and corner angles need of each ordered pair of lines, worked out
+// once: the same pair meets in thousands of candidates.
+class TLineMeetings {
+public:
+    TLineMeetings(const std::vector<TLineRef>& refs, cv::Size size) : n_(refs.size()), meetings_(n_ * n_) {
+        // A corner's turn, measured on the corners, equals the lines' own to within rounding:
+        // only pairs clearly too shallow for it are left out here.
+        const double shallow = std::cos(kMinCornerAngle) + 1e-6;
+        for (size_t a = 0; a < n_; ++a) {
+            for (size_t b = 0; b < n_; ++b) {
+                TMeeting& m = meetings_[a * n_ + b];
+                m.steep = std::abs(refs[a].line.d.dot(refs[b].line.d)) <= shallow;
+                const auto corner = Intersect(refs[a].line, refs[b].line);
+                m.inside = corner && Inside(*corner, size);
+                if (m.inside) m.corner = *corner;
+            }
+        }
+    }
+
+    // Where side a, then side b, meet, when inside; nothing otherwise.
+    const cv::Point2d* Corner(int a, int b) const {
+        const TMeeting& m = meetings_[a * n_ + b];
+        return m.inside ? &m.corner : nullptr;
+    }
+    // False when lines a and b cannot meet at a corner as steep as a page's.
+    bool Steep(int a, int b) const { return meetings_[a * n_ + b].steep; }
+
+private:
+    struct TMeeting {
+        cv::Point2d corner;
+        bool inside = false;
+        bool steep = false;
+    };
+    size_t n_;
+    std::vector<TMeeting> meetings_;
+};
+
+// The candidate of pairs p and q in c; false when they make none. Most pairs of pairs fail on
+// their corners, before c is touched.
+bool MakeCandidate(const std::vector<TLineRef>& refs, const TLineMeetings& meetings, std::pair<int, int> p,
+                   std::pair<int, int> q, cv::Size size, TCandidate& c) {
     // Sides in the order p.first, q.first, p.second, q.second around the outline.
     const std::array<int, 4> sides = {p.first, q.first, p.second, q.second};
-    TCandidate c;
+    std::array<const cv::Point2d*, 4> corners{};
     for (int i = 0; i < 4; ++i) {
-        const auto corner = Intersect(refs[sides[(i + 3) % 4]].line, refs[sides[i]].line);
-        if (!corner || !Inside(*corner, size)) return std::nullopt;
-        c.corners[i] = *corner;
+        if (!meetings.Steep(sides[(i + 3) % 4], sides[i])) return false;
     }
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = meetings.Corner(sides[(i + 3) % 4], sides[i]);
+        if (!corners[i]) return false;
+    }
+    for (int i = 0; i < 4; ++i) c.corners[i] = *corners[i];
     // corners[i] now starts side i; orient clockwise.
     c.sides = sides;
     if (SignedArea(c.corners) < 0) {
@@ -79,16 +121,18 @@ std::optional<TCandidate> MakeCandidate(const std::vector<TLineRef>& refs, std::
     }
     const double area = SignedArea(c.corners);
     const double frame = static_cast<double>(size.width) * size.height;
-    if (area < kMinAreaShare * frame) return std::nullopt;
-    if (!IsConvexWithAngles(c.corners, kMinCornerAngle)) return std::nullopt;
+    if (area < kMinAreaShare * frame) return false;
+    if (!IsConvexWithAngles(c.corners, kMinCornerAngle)) return false;
     double cover = 0, perimeter = 0;
     for (int i = 0; i < 4; ++i) {
         const cv::Point2d a = c.corners[i], b = c.corners[(i + 1) % 4];
         cover += SideCover(refs[c.sides[i]], a, b);
-        perimeter += Length(b - a);
+        // Not Length: hypot's guard against overflow is of no use at picture sizes, and on
+        // tens of thousands of candidates it cost more than the rest of the sum.
+        perimeter += std::sqrt((b - a).dot(b - a));
     }
     c.prior = (cover / perimeter) * std::pow(area / frame, 0.25);
-    return c;
+    return true;
 }
 
 }  // namespace
@@ -97,7 +141,15 @@ std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, c
                                        size_t keep) {
     const std::vector<TLineRef> refs = WithFrameEdges(lines, size);
     const auto pairs = OppositePairs(refs, size);
-    std::vector<TCandidate> found;
+    const TLineMeetings meetings(refs, size);
+    // Tens of thousands pass: each is kept as its prior and its two pairs, and only the best
+    // are built again in full.
+    struct TFound {
+        double prior;
+        uint32_t p, q;
+    };
+    std::vector<TFound> found;
+    TCandidate c;
     for (size_t a = 0; a < pairs.size(); ++a) {
         for (size_t b = a + 1; b < pairs.size(); ++b) {
             const auto p = pairs[a], q = pairs[b];
@@ -106,19 +158,24 @@ std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, c
                 continue;
             }
             if (std::abs(refs[p.first].line.d.dot(refs[q.first].line.d)) > std::cos(kMinCornerAngle)) continue;
-            if (auto c = MakeCandidate(refs, p, q, size)) found.push_back(*c);
+            if (MakeCandidate(refs, meetings, p, q, size, c)) {
+                found.push_back({c.prior, static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+            }
         }
     }
     const size_t n = std::min(keep, found.size());
     std::partial_sort(found.begin(), found.begin() + n, found.end(),
-                      [](const TCandidate& x, const TCandidate& y) { return x.prior > y.prior; });
-    found.resize(n);
-    for (TCandidate& c : found) {
+                      [](const TFound& x, const TFound& y) { return x.prior > y.prior; });
+    std::vector<TCandidate> best;
+    best.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        MakeCandidate(refs, meetings, pairs[found[k].p], pairs[found[k].q], size, c);
         for (int& s : c.sides) {
             if (!refs[s].cluster) s = -1;
         }
+        best.push_back(c);
     }
-    return found;
+    return best;
 }
 
 }  // namespace imgrectify::detect

@@ -5,10 +5,11 @@
 
 namespace imgrectify {
 
-// Large stores are mapped from the system whole, already zero, and marked for huge pages: a
-// 12-megapixel picture then takes a few dozen page faults instead of nine thousand, which on a
-// virtual machine was most of the time spent making it (a zero-filled vector of 36 MB took
-// 140 ms to fill, the mapped store 10-20 ms).
+// Large stores are mapped from the system whole, already zero, starting on a huge page's
+// boundary and marked for huge pages: a 12-megapixel picture then takes a few dozen page faults
+// instead of nine thousand, which on a virtual machine was most of the time spent making it (a
+// zero-filled vector of 36 MB took 140 ms to fill, the mapped store 10-20 ms). A store of a few
+// megabytes placed where the system chose would mostly miss its huge pages.
 class TPixelStore {
 public:
     explicit TPixelStore(size_t size);
