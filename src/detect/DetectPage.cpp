@@ -129,6 +129,7 @@ TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score) {
     j.edges = score.edges;
     j.steps = score.steps;
     j.paper = score.paper;
+    j.tone = score.tone;
     j.pastCorners = score.beyond;
     j.area = std::clamp(score.areaShare, 0.0, 1.0);
     j.frameSides = score.frameSides;

@@ -1,6 +1,6 @@
 #pragma once
 // How much the inside of a quadrilateral looks like a sheet of paper or a card: one even colour
-// over most of it, with print as a minority.
+// over most of it, with print as a minority, and among the brighter things of the picture.
 #include <opencv2/core.hpp>
 
 #include "detect/Geometry.h"
@@ -10,6 +10,8 @@ namespace imgrectify::detect {
 struct TPaperLook {
     double evenness = 0;  // share of the inside within a small step of its typical brightness
     double likeness = 0;  // in [0, 1]: 1 for plain or printed paper, towards 0 for a scene or a photo
+    double brightness = 0;  // share of the picture darker than the inside's paper level
+    double tone = 1;        // in [0.6, 1]: 1 for an inside among the picture's brighter things
 };
 
 TPaperLook PaperLook(const cv::Mat& bgr, const TQuad& quad);

@@ -13,11 +13,12 @@ struct TQuadScore {
     double edges = 0;       // in [0, 1]: edges, contrast and agreement of the sides
     double steps = 0;       // share of the clear edge that is a step between two colours, not a line
     double paper = 0;       // in [0, 1]: how much the inside looks like paper (PaperLook)
+    double tone = 1;        // in [0.6, 1]: whether the inside is among the picture's brighter things (PaperLook)
     int frameSides = 0;     // sides that are the picture's frame
     double beyond = 0;      // share of the sides' lines beyond the corners that still show an edge
     double areaShare = 0;   // share of the picture inside
     double confidence = 0;  // in [0, 1]: edges times steps times paper, less for frame sides
-    double rank = 0;        // confidence weighted by size and clean corners: picks the page
+    double rank = 0;        // the outline's part of the confidence by size, clean corners and tone: picks the page
     bool isPage = false;    // edges clear enough all round to call it a page
 };
 
