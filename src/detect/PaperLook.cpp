@@ -31,24 +31,27 @@ constexpr double kPaperLevel = 0.75;
 constexpr double kBrightShare = 0.5;
 constexpr double kDarkTone = 0.6;
 
-// Share of a grid of samples over the whole picture darker than `level`.
-double ShareDarker(const cv::Mat& bgr, double level) {
-    int darker = 0, samples = 0;
+}  // namespace
+
+TPictureLevels::TPictureLevels(const cv::Mat& bgr) {
+    sorted_.reserve(kPictureGrid * kPictureGrid);
     for (int i = 0; i < kPictureGrid; ++i) {
         for (int j = 0; j < kPictureGrid; ++j) {
             const cv::Point2d q((bgr.cols - 1) * (i + 0.5) / kPictureGrid, (bgr.rows - 1) * (j + 0.5) / kPictureGrid);
             cv::Vec3f c;
-            if (!SampleColor(bgr, q, c)) continue;
-            ++samples;
-            darker += Brightness(c) < level;
+            if (SampleColor(bgr, q, c)) sorted_.push_back(Brightness(c));
         }
     }
-    return samples ? static_cast<double>(darker) / samples : 0;
+    std::sort(sorted_.begin(), sorted_.end());
 }
 
-}  // namespace
+double TPictureLevels::ShareDarker(double level) const {
+    if (sorted_.empty()) return 0;
+    const auto darker = std::lower_bound(sorted_.begin(), sorted_.end(), level) - sorted_.begin();
+    return static_cast<double>(darker) / sorted_.size();
+}
 
-TPaperLook PaperLook(const cv::Mat& bgr, const TQuad& quad) {
+TPaperLook PaperLook(const cv::Mat& bgr, const TQuad& quad, const TPictureLevels& picture) {
     std::array<int, 256> histogram{};
     std::vector<float> levels;
     levels.reserve(kGrid * kGrid);
@@ -82,7 +85,7 @@ TPaperLook PaperLook(const cv::Mat& bgr, const TQuad& quad) {
     // print's share (a dense page's mode is its print).
     const size_t bright = static_cast<size_t>(kPaperLevel * (levels.size() - 1));
     std::nth_element(levels.begin(), levels.begin() + bright, levels.end());
-    look.brightness = ShareDarker(bgr, levels[bright]);
+    look.brightness = picture.ShareDarker(levels[bright]);
     look.tone = kDarkTone + (1 - kDarkTone) * std::min(1.0, look.brightness / kBrightShare);
     return look;
 }

@@ -3,6 +3,7 @@
 // change of colour across them, corners where its edges end, and its size.
 #include <opencv2/core.hpp>
 
+#include "detect/PaperLook.h"
 #include "detect/QuadCandidates.h"
 
 namespace imgrectify::detect {
@@ -22,7 +23,8 @@ struct TQuadScore {
     bool isPage = false;    // edges clear enough all round to call it a page
 };
 
-TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate);
+// `picture` is TPictureLevels(bgr).
+TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate, const TPictureLevels& picture);
 
 // Share of the segment a -> b with a clear edge under it that changes colour the same way all
 // along, as a side of an outline whose inside lies towards `inside`.

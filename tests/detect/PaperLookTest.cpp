@@ -42,7 +42,7 @@ TEST(PaperLook, ToneFallsOnlyForAnInsideDarkerThanMostOfThePicture) {
         cv::Mat picture(480, 640, CV_8UC3, cv::Scalar::all(c.surround));
         picture(kInside).setTo(cv::Scalar::all(c.inside));
         Print(picture, c.print);
-        const TPaperLook look = PaperLook(picture, InsideQuad());
+        const TPaperLook look = PaperLook(picture, InsideQuad(), TPictureLevels(picture));
         if (c.dark) {
             // Lower, yet not so low that a dark card could not still be the page.
             EXPECT_LT(look.tone, 0.8) << c.name;
