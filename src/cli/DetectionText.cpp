@@ -58,6 +58,8 @@ std::string LostOn(const TOutlineJudgement& winner, const TOutlineJudgement& los
                     winner.pastCorners)},
         {0.2 * ratio(winner.area, loser.area),
          FormatText("smaller (%.2f of the picture against %.2f)", loser.area, winner.area)},
+        {ratio(winner.tone, loser.tone),
+         FormatText("its inside is darker against the picture (tone %.2f against %.2f)", loser.tone, winner.tone)},
     };
     const TFactor& most = *std::max_element(std::begin(factors), std::end(factors),
                                             [](const TFactor& a, const TFactor& b) { return a.favour < b.favour; });

@@ -18,7 +18,7 @@ struct TConfidenceBand {
 
 inline constexpr TConfidenceBand kConfidenceBands[] = {
     {0.47, 0.60, 7, 8},
-    {0.60, 0.80, 37, 40},
+    {0.60, 0.80, 37, 39},
     {0.80, 1.00, 39, 39},
 };
 

@@ -60,8 +60,11 @@ std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, bool reduced) {
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     const double side = std::max(bgr.cols, bgr.rows);
     const auto lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
+    const TPictureLevels levels(bgr);
     std::vector<TScored> scored;
-    for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) scored.push_back({c, ScoreQuad(bgr, c)});
+    for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
+        scored.push_back({c, ScoreQuad(bgr, c, levels)});
+    }
     return scored;
 }
 
@@ -98,7 +101,7 @@ std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, bool reduced) {
     if (!coarse) return scored;
     TCandidate candidate = coarse->candidate;
     candidate.corners = InPicture(candidate.corners, 0.5);
-    scored.push_back({candidate, ScoreQuad(bgr, candidate)});
+    scored.push_back({candidate, ScoreQuad(bgr, candidate, TPictureLevels(bgr))});
     return scored;
 }
 
@@ -129,6 +132,7 @@ TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score) {
     j.edges = score.edges;
     j.steps = score.steps;
     j.paper = score.paper;
+    j.tone = score.tone;
     j.pastCorners = score.beyond;
     j.area = std::clamp(score.areaShare, 0.0, 1.0);
     j.frameSides = score.frameSides;

@@ -13,10 +13,11 @@ struct TOutlineJudgement {
     std::array<TPagePoint, 4> corners{};  // picture pixels, top-left first, clockwise
     double confidence = 0;                // as TPageOutline::confidence
     double rank = 0;                      // what picks between outlines: confidence without the paper look,
-                                          // with size and clean corners
+                                          // with size, clean corners and tone
     double edges = 0;                     // clear edges all round, one colour change along each side
     double steps = 0;                     // share of the edge that is a step between two colours, not a line
     double paper = 0;                     // how much the inside looks like paper
+    double tone = 1;                      // in [0.6, 1]: 1 for an inside among the picture's brighter things
     double pastCorners = 0;               // share of the sides' lines still showing an edge beyond the corners
     double area = 0;                      // share of the picture inside
     int frameSides = 0;                   // sides that are the picture's frame

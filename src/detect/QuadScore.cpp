@@ -177,7 +177,7 @@ double EdgeSupport(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, cv::Point2d
     return SideEvidence(bgr, a, b, inside).Support();
 }
 
-TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
+TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate, const TPictureLevels& picture) {
     const TQuad& q = candidate.corners;
     const cv::Point2d centre = (q[0] + q[1] + q[2] + q[3]) / 4;
     int samples = 0, supported = 0, stepped = 0, beyondSamples = 0, beyondSupported = 0, frameSides = 0;
@@ -210,14 +210,19 @@ TQuadScore ScoreQuad(const cv::Mat& bgr, const TCandidate& candidate) {
     score.steps = supported ? static_cast<double>(stepped) / supported : 0;
     // A screen is not paper, and what is drawn on it is never the page to straighten.
     const bool drawn = DrawnOnAScreen(bgr, candidate);
-    score.paper = drawn ? 0 : PaperLook(bgr, q).likeness;
+    const TPaperLook look = PaperLook(bgr, q, picture);
+    score.paper = drawn ? 0 : look.likeness;
     score.frameSides = frameSides;
     const double stepShare = std::clamp((score.steps - kLineSteps) / (kEdgeSteps - kLineSteps), 0.0, 1.0);
     const double outline = score.edges * stepShare * std::pow(kFrameSideWeight, frameSides);
     score.confidence = outline * score.paper;
     score.beyond = beyondSamples ? static_cast<double>(beyondSupported) / beyondSamples : 0;
     score.areaShare = SignedArea(q) / (static_cast<double>(bgr.cols) * bgr.rows);
-    score.rank = outline * (1 - 0.5 * score.beyond) * std::pow(std::min(1.0, score.areaShare), 0.2);
+    // Among outlines of one picture the brighter inside is the likelier sheet: a dark, even
+    // window pane, screen or board beside it or behind it is outlined as cleanly.
+    score.tone = look.tone;
+    score.rank =
+        outline * (1 - 0.5 * score.beyond) * std::pow(std::min(1.0, score.areaShare), 0.2) * score.tone;
     score.isPage = score.support >= kPageSupport && minSupport >= kPageMinSupport;
     return score;
 }

@@ -123,8 +123,8 @@ TEST(DetectPage, FindsSheetsHeldBeforeAWindow) {
     EXPECT_GE(whole, 5);
 }
 
-// The page among things that outdo it: a larger, more colourful magazine beside it, pens lying
-// across its edges, sheets under it. Each row: scenes, and the Jaccard each must reach.
+// The page among things that outdo it: a larger, more colourful magazine or a larger dark window
+// pane beside it, pens lying across its edges, sheets under it. Each row: scenes, and the Jaccard each must reach.
 TEST(DetectPage, FindsThePageAmongClutter) {
     struct TCase {
         const char* name;
@@ -133,6 +133,8 @@ TEST(DetectPage, FindsThePageAmongClutter) {
     };
     const TCase cases[] = {
         {"magazine beside it", {.width = 1000, .height = 750, .magazine = true}, 0.95},
+        // Dark, even glass in a light frame is outlined as cleanly as the sheet, and larger.
+        {"dark window pane beside it", {.width = 1000, .height = 750, .pane = true}, 0.95},
         {"pens across it", {.width = 1000, .height = 750, .pens = true}, 0.95},
         // The top sheet's edges where the sheet under it shows only a little are not yet told
         // apart from that sheet's: the outline can follow the stack's outer edge there.

@@ -31,6 +31,7 @@ std::vector<TKind> Kinds(bool large) {
         {"busy desk 1600x1200", {}, 1, 40},
         {"folded", {.width = 1000, .height = 750, .folded = true}, 301, 320},
         {"magazine beside", {.width = 1000, .height = 750, .magazine = true}, 401, 412},
+        {"dark pane beside", {.width = 1000, .height = 750, .pane = true}, 401, 412},
         {"pens across", {.width = 1000, .height = 750, .pens = true}, 401, 412},
         {"on a stack", {.width = 1000, .height = 750, .stack = true}, 401, 412},
         {"before a window", {.width = 1000, .height = 750, .window = true}, 601, 620},

@@ -163,6 +163,35 @@ cv::Mat MagazineCover(cv::Size size, cv::RNG& rng) {
     return cover;
 }
 
+// A pale wall, a little uneven, as behind a sheet held up in a room.
+cv::Mat PaleWall(cv::Size size, cv::RNG& rng) {
+    const cv::Scalar colour = RandomColor(rng, 150, 200);
+    const cv::Mat shade = SmoothNoise(size, rng, 2, 3);
+    cv::Mat wall(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const double f = 0.9 + 0.2 * shade.at<float>(y, x);
+            for (int k = 0; k < 3; ++k) wall.at<cv::Vec3b>(y, x)[k] = cv::saturate_cast<uint8_t>(f * colour[k]);
+        }
+    }
+    return wall;
+}
+
+// A window seen from the room by day, of glass much darker than the room: one even dark pane,
+// faintly brighter to one side, in a light frame.
+cv::Mat DarkPane(cv::Size size, cv::RNG& rng) {
+    cv::Mat window(size, CV_8UC3, RandomColor(rng, 200, 240));
+    const cv::Scalar glass = RandomColor(rng, 30, 70);
+    const int border = size.width / 10;
+    for (int y = border; y < size.height - border; ++y) {
+        for (int x = border; x < size.width - border; ++x) {
+            const double f = 1 + 0.15 * x / size.width;
+            for (int k = 0; k < 3; ++k) window.at<cv::Vec3b>(y, x)[k] = cv::saturate_cast<uint8_t>(f * glass[k]);
+        }
+    }
+    return window;
+}
+
 // Pens across two of the page's sides: long, thin, dark or coloured, each crossing its side
 // near the middle at a steep angle.
 void PensAcross(cv::Mat& scene, const std::array<cv::Point2f, 4>& page, cv::RNG& rng) {
@@ -293,16 +322,18 @@ TPageScene MakePageScene(const TSceneRecipe& recipe) {
     const cv::Size frame(recipe.width, recipe.height);
     cv::Mat scene = recipe.plainDesk ? cv::Mat(frame, CV_8UC3, cv::Scalar(90, 100, 110))
                     : recipe.darkPage ? cv::Mat(frame, CV_8UC3, RandomColor(rng, 190, 240))
+                    : recipe.pane     ? PaleWall(frame, rng)
                                       : BusyDesk(frame, rng);
     const cv::Size pageSize(850, 1100 + rng.uniform(-250, 250));
     cv::Mat page = PrintedPage(pageSize, recipe.darkPage, rng);
     if (recipe.folded) Fold(page, rng);
     const double aspect = static_cast<double>(pageSize.height) / pageSize.width;
     std::array<cv::Point2f, 4> placed;
-    if (recipe.magazine) {
-        const auto [pagePlace, magazinePlace] = PageBesideMagazine(frame, aspect, rng);
+    if (recipe.magazine || recipe.pane) {
+        const auto [pagePlace, besidePlace] = PageBesideMagazine(frame, aspect, rng);
         placed = pagePlace;
-        LayOnto(scene, MagazineCover(cv::Size(600, 800), rng), magazinePlace);
+        const cv::Size beside(600, 800);
+        LayOnto(scene, recipe.pane ? DarkPane(beside, rng) : MagazineCover(beside, rng), besidePlace);
     } else {
         placed = PagePlacement(frame, aspect, rng);
     }

@@ -23,6 +23,7 @@ struct TSceneRecipe {
     bool pens = false;         // pens lying across two of the page's edges
     bool stack = false;        // the page on top of a stack of sheets whose edges show beside its own
     bool window = false;       // held up before a window: lit from behind, against the bright pane at its top
+    bool pane = false;         // on a pale wall beside a larger window of dark, even glass in a light frame
 };
 
 struct TPageScene {
