@@ -16,6 +16,9 @@ namespace {
 uintptr_t HeapTop() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
 
 TEST(WorkingMemory, GrowsTheHeapOnceAndServesLargeBlocksFromIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer serves every block from its own allocator, which takes no advice";
+#endif
     const uintptr_t before = HeapTop();
     PrepareWorkingMemory(size_t{40} << 20);
     const uintptr_t grown = HeapTop();
