@@ -284,16 +284,15 @@ inline constexpr float kStretchFromFloat = static_cast<float>(kStretchFrom);
 static_assert(kStretchFromFloat <= kStretchFrom && static_cast<float>(kTabulatedScale) == kTabulatedScale);
 
 // TLevelRule::Choose on the source for the chunk's stretches, as far as it goes without the
-// budget: the kernel's own scale where both stay within kStretchFrom (step 0), else the steps of
-// the tables nearest where both are tabulated.
+// budget: where both are tabulated, along each axis the kernel's own scale (step 0) where it stays
+// within kStretchFrom, else the step of the table nearest.
 IMGRECTIFY_INLINE void ChunkSteps(TFloat8 scaleX, TFloat8 scaleY, TChunkPoints& points) {
     const TFloat8 from = TFloat8{} + kStretchFromFloat, tabulated = TFloat8{} + static_cast<float>(kTabulatedScale);
-    const TInts8 own = (scaleX <= from) & (scaleY <= from);
-    const TInts8 quick = own | ((scaleX <= tabulated) & (scaleY <= tabulated));
+    const TInts8 quick = (scaleX <= tabulated) & (scaleY <= tabulated);
     // (s - 1) * kScaleSteps + 0.5 is exact in a float for 1 <= s <= 3, as in the double Choose takes.
     const TFloat8 x = scaleX > tabulated ? tabulated : scaleX, y = scaleY > tabulated ? tabulated : scaleY;
-    const TInts8 stepX = own ? TInts8{} : __builtin_convertvector((x - 1) * kScaleSteps + 0.5f, TInts8);
-    const TInts8 stepY = own ? TInts8{} : __builtin_convertvector((y - 1) * kScaleSteps + 0.5f, TInts8);
+    const TInts8 stepX = scaleX <= from ? TInts8{} : __builtin_convertvector((x - 1) * kScaleSteps + 0.5f, TInts8);
+    const TInts8 stepY = scaleY <= from ? TInts8{} : __builtin_convertvector((y - 1) * kScaleSteps + 0.5f, TInts8);
     std::memcpy(points.quick, &quick, sizeof quick);
     std::memcpy(points.stepX, &stepX, sizeof stepX);
     std::memcpy(points.stepY, &stepY, sizeof stepY);
