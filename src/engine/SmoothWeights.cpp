@@ -40,4 +40,18 @@ const TSeparableWeights& TAxisWeights::Make(int step) const {
     return *table;
 }
 
+const TAxisWeights& SharedAxisWeights(const TFilterKernel& kernel) {
+    struct TShared {
+        TFilterKernel kernel;
+        std::unique_ptr<TAxisWeights> weights;
+    };
+    static std::mutex guard;
+    static std::vector<TShared> shared;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const TShared& entry : shared)
+        if (entry.kernel.radius == kernel.radius && entry.kernel.weight == kernel.weight) return *entry.weights;
+    shared.push_back({kernel, std::make_unique<TAxisWeights>(kernel)});
+    return *shared.back().weights;
+}
+
 }  // namespace imgrectify

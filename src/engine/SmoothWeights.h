@@ -178,4 +178,10 @@ private:
     mutable std::array<std::atomic<const TSeparableWeights*>, kTables> made_{};
 };
 
+// The weights of kernel, made once for the whole run and shared by every straightening with it
+// (by its radius and weight function): a straightening on several threads no longer waits for
+// the stretched tables to be made one after the other, and a repeated one (the window's preview)
+// finds them made.
+const TAxisWeights& SharedAxisWeights(const TFilterKernel& kernel);
+
 }  // namespace imgrectify
