@@ -1,6 +1,7 @@
 #include "engine/SmoothDirectRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/InstructionSet.h"
@@ -73,6 +74,19 @@ IMGRECTIFY_INLINE TBytes32 Load16Twice(const uint8_t* p) {
 #endif
 }
 
+IMGRECTIFY_INLINE TFloat8 LoadFloats(const float* values) {
+    TFloat8 v;
+    std::memcpy(&v, values, sizeof v);
+    return v;
+}
+
+// Whether every lane of mask (each 0 or -1) is -1.
+IMGRECTIFY_INLINE bool EveryLane(TInts8 mask) {
+    uint64_t quarters[4];
+    std::memcpy(quarters, &mask, sizeof quarters);
+    return (quarters[0] & quarters[1] & quarters[2] & quarters[3]) == ~uint64_t{0};
+}
+
 // sum + a * b. Fused (one instruction, one rounding) where the kernel has the instruction, else a
 // multiplication and an addition: the same number either way, since every product the sums take
 // here is exact in a float (a pixel's 8 bits times a weight of at most 16 significant bits,
@@ -101,14 +115,16 @@ IMGRECTIFY_INLINE TFloat8 Broadcast(const float* b) {
     return TFloat8{} + *b;
 }
 
-// The separable sum of nx x ny taps (nx even) from first, inside the rows; Columns and Rows, when
-// not 0, are nx and ny known in advance. Columns are summed down first, two at a time.
+// The separable sum of nx x ny taps (nx even) from first, inside the rows, weighted by wx along
+// the rows and wy down them (wx read eight at a time: TTaps::weights); Columns and Rows, when not
+// 0, are nx and ny known in advance. Columns are summed down first, two at a time.
 template <bool Fused, int BytesPerPixel, int Columns = 0, int Rows = 0>
-IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* fours,
+IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx, int ny, const float* wx,
                                     const float* wy) {
     if constexpr (Columns != 0) nx = Columns;
     if constexpr (Rows != 0) ny = Rows;
-    TFloat8 columns[kMaxAxisTaps / 2];
+    // Sized to the count when it is known, so that the sums stay in registers.
+    TFloat8 columns[Columns != 0 ? Columns / 2 : kMaxAxisTaps / 2];
     for (int k = 0; k < nx / 2; ++k) columns[k] = TFloat8{};
     for (int r = 0; r < ny; ++r, first += stride) {
         const TFloat8 w = Broadcast<Fused>(wy + r);
@@ -127,11 +143,14 @@ IMGRECTIFY_INLINE TFloat8 DirectSum(const uint8_t* first, size_t stride, int nx,
                     columns[k / 2], AsFloats<BytesPerPixel, 0>(Load16Twice(first + k * BytesPerPixel)), w);
         }
     }
+    // Each pair's weights spread over its two pixels' channels, from eight read at once.
     TFloat8 sum{};
-    for (int k = 0; k < nx; k += 2) {
-        TFloat8 pairWeights;
-        std::memcpy(&pairWeights, fours + 4 * k, sizeof pairWeights);
-        sum += columns[k / 2] * pairWeights;
+    for (int k = 0; k < nx; k += 8) {
+        const TFloat8 eight = LoadFloats(wx + k);
+        sum += columns[k / 2] * __builtin_shufflevector(eight, eight, 0, 0, 0, 0, 1, 1, 1, 1);
+        if (k + 2 < nx) sum += columns[k / 2 + 1] * __builtin_shufflevector(eight, eight, 2, 2, 2, 2, 3, 3, 3, 3);
+        if (k + 4 < nx) sum += columns[k / 2 + 2] * __builtin_shufflevector(eight, eight, 4, 4, 4, 4, 5, 5, 5, 5);
+        if (k + 6 < nx) sum += columns[k / 2 + 3] * __builtin_shufflevector(eight, eight, 6, 6, 6, 6, 7, 7, 7, 7);
     }
     return sum;  // two halves, added when the chunk is stored
 }
@@ -149,10 +168,10 @@ IMGRECTIFY_INLINE bool InsideRows(const TRows& rows, int32_t x0, int32_t y0, int
 template <bool Fused, int BytesPerPixel, int Columns>
 IMGRECTIFY_INLINE TFloat8 SumDown(const uint8_t* first, size_t stride, const TTaps& x, const TTaps& y) {
     switch (y.count) {
-        case 2: return DirectSum<Fused, BytesPerPixel, Columns, 2>(first, stride, x.count, y.count, x.fours, y.weights);
-        case 4: return DirectSum<Fused, BytesPerPixel, Columns, 4>(first, stride, x.count, y.count, x.fours, y.weights);
-        case 6: return DirectSum<Fused, BytesPerPixel, Columns, 6>(first, stride, x.count, y.count, x.fours, y.weights);
-        default: return DirectSum<Fused, BytesPerPixel, Columns>(first, stride, x.count, y.count, x.fours, y.weights);
+        case 2: return DirectSum<Fused, BytesPerPixel, Columns, 2>(first, stride, x.count, y.count, x.weights, y.weights);
+        case 4: return DirectSum<Fused, BytesPerPixel, Columns, 4>(first, stride, x.count, y.count, x.weights, y.weights);
+        case 6: return DirectSum<Fused, BytesPerPixel, Columns, 6>(first, stride, x.count, y.count, x.weights, y.weights);
+        default: return DirectSum<Fused, BytesPerPixel, Columns>(first, stride, x.count, y.count, x.weights, y.weights);
     }
 }
 
@@ -167,7 +186,7 @@ IMGRECTIFY_INLINE bool SeparableSum(const TRows& rows, const TTaps& x, const TTa
         case 4: sum = SumDown<Fused, BytesPerPixel, 4>(first, rows.stride, x, y); break;
         case 6: sum = SumDown<Fused, BytesPerPixel, 6>(first, rows.stride, x, y); break;
         case 8: sum = SumDown<Fused, BytesPerPixel, 8>(first, rows.stride, x, y); break;
-        default: sum = DirectSum<Fused, BytesPerPixel>(first, rows.stride, x.count, y.count, x.fours, y.weights); break;
+        default: sum = DirectSum<Fused, BytesPerPixel>(first, rows.stride, x.count, y.count, x.weights, y.weights); break;
     }
     return true;
 }
@@ -260,35 +279,26 @@ IMGRECTIFY_INLINE void MapQuarter(const THomography& m, double u0, double v, int
     SplitCoordinates(f.y - 0.5, points.wholeY + first, points.phaseY + first);
 }
 
-IMGRECTIFY_INLINE TFloat8 LoadFloats(const float* values) {
-    TFloat8 v;
-    std::memcpy(&v, values, sizeof v);
-    return v;
-}
-
 // A stretch given as a float (at least 1) is at most kStretchFrom where it is at most this.
 inline constexpr float kStretchFromFloat = static_cast<float>(kStretchFrom);
 static_assert(kStretchFromFloat <= kStretchFrom && static_cast<float>(kTabulatedScale) == kTabulatedScale);
 
 // TLevelRule::Choose on the source for the chunk's stretches, as far as it goes without the
-// budget: the kernel's own scale where both stay within kStretchFrom (step 0), else the steps of
-// the tables nearest where both are tabulated.
+// budget: where both are tabulated, along each axis the kernel's own scale (step 0) where it stays
+// within kStretchFrom, else the step of the table nearest.
 IMGRECTIFY_INLINE void ChunkSteps(TFloat8 scaleX, TFloat8 scaleY, TChunkPoints& points) {
     const TFloat8 from = TFloat8{} + kStretchFromFloat, tabulated = TFloat8{} + static_cast<float>(kTabulatedScale);
-    const TInts8 own = (scaleX <= from) & (scaleY <= from);
-    const TInts8 quick = own | ((scaleX <= tabulated) & (scaleY <= tabulated));
+    const TInts8 quick = (scaleX <= tabulated) & (scaleY <= tabulated);
     // (s - 1) * kScaleSteps + 0.5 is exact in a float for 1 <= s <= 3, as in the double Choose takes.
     const TFloat8 x = scaleX > tabulated ? tabulated : scaleX, y = scaleY > tabulated ? tabulated : scaleY;
-    const TInts8 stepX = own ? TInts8{} : __builtin_convertvector((x - 1) * kScaleSteps + 0.5f, TInts8);
-    const TInts8 stepY = own ? TInts8{} : __builtin_convertvector((y - 1) * kScaleSteps + 0.5f, TInts8);
+    const TInts8 stepX = scaleX <= from ? TInts8{} : __builtin_convertvector((x - 1) * kScaleSteps + 0.5f, TInts8);
+    const TInts8 stepY = scaleY <= from ? TInts8{} : __builtin_convertvector((y - 1) * kScaleSteps + 0.5f, TInts8);
     std::memcpy(points.quick, &quick, sizeof quick);
     std::memcpy(points.stepX, &stepX, sizeof stepX);
     std::memcpy(points.stepY, &stepY, sizeof stepY);
     TInts8 inside;
     std::memcpy(&inside, points.inside, sizeof inside);
-    const TInts8 alike = inside & quick & (stepX == stepX[0]) & (stepY == stepY[0]);
-    points.alike = true;
-    for (int k = 0; k < kChunk; ++k) points.alike = points.alike && alike[k] != 0;
+    points.alike = EveryLane(inside & quick & (stepX == stepX[0]) & (stepY == stepY[0]));
 }
 
 IMGRECTIFY_INLINE void MapChunk(const THomography& m, double u0, double v, TChunkPoints& points) {
@@ -331,6 +341,61 @@ IMGRECTIFY_INLINE void StoreChunk(const TFloat8* sums, uint8_t* out) {
     }
 }
 
+// Whether the footprints of taps of wx by wy at every lane of points lie inside the rows, above
+// the last (whose 16-byte reads may reach past its end).
+IMGRECTIFY_INLINE bool ChunkInside(const TRows& rows, const TChunkPoints& points, const TSeparableWeights::TView& wx,
+                                   const TSeparableWeights::TView& wy) {
+    TInts8 wholeX, wholeY;
+    std::memcpy(&wholeX, points.wholeX, sizeof wholeX);
+    std::memcpy(&wholeY, points.wholeY, sizeof wholeY);
+    const TInts8 firstX = wholeX - (wx.taps / 2 - 1), firstY = wholeY - (wy.taps / 2 - 1);
+    return EveryLane((firstX >= 0) & (firstX <= rows.width - wx.taps) & (firstY >= 0) &
+                     (firstY < rows.height - wy.taps));
+}
+
+// The sums of every lane of points, with Columns x Rows taps of wx and wy, inside the rows (whose
+// bytes a 32-bit offset reaches). The addresses come first, all lanes together.
+template <bool Fused, int BytesPerPixel, int Columns, int Rows>
+IMGRECTIFY_INLINE void SumLanes(const TRows& rows, const TChunkPoints& points, const TSeparableWeights::TView& wx,
+                                const TSeparableWeights::TView& wy, TFloat8* sums) {
+    TInts8 wholeX, wholeY, phaseX, phaseY;
+    std::memcpy(&wholeX, points.wholeX, sizeof wholeX);
+    std::memcpy(&wholeY, points.wholeY, sizeof wholeY);
+    std::memcpy(&phaseX, points.phaseX, sizeof phaseX);
+    std::memcpy(&phaseY, points.phaseY, sizeof phaseY);
+    const TInts8 firstX = wholeX - (wx.taps / 2 - 1), firstY = wholeY - (wy.taps / 2 - 1);
+    const TInts8 offsets = firstY * static_cast<int32_t>(rows.stride) + firstX * BytesPerPixel;
+    const TInts8 columnWeights = phaseX * wx.taps, rowWeights = phaseY * wy.taps;
+    for (int lane = 0; lane < kChunk; ++lane)
+        sums[lane] = DirectSum<Fused, BytesPerPixel, Columns, Rows>(
+            rows.bits + offsets[lane], rows.stride, wx.taps, wy.taps, wx.weights + columnWeights[lane],
+            wy.weights + rowWeights[lane]);
+}
+
+template <bool Fused, int BytesPerPixel, int Columns>
+IMGRECTIFY_INLINE void SumLanesDown(const TRows& rows, const TChunkPoints& points, const TSeparableWeights::TView& wx,
+                                    const TSeparableWeights::TView& wy, TFloat8* sums) {
+    switch (wy.taps) {
+        case 4: return SumLanes<Fused, BytesPerPixel, Columns, 4>(rows, points, wx, wy, sums);
+        case 6: return SumLanes<Fused, BytesPerPixel, Columns, 6>(rows, points, wx, wy, sums);
+        case 8: return SumLanes<Fused, BytesPerPixel, Columns, 8>(rows, points, wx, wy, sums);
+        default: return SumLanes<Fused, BytesPerPixel, Columns, 0>(rows, points, wx, wy, sums);
+    }
+}
+
+// SumLanes with the counts of taps the kernels take most unrolled.
+template <bool Fused, int BytesPerPixel>
+IMGRECTIFY_INLINE void SumChunk(const TRows& rows, const TChunkPoints& points, const TSeparableWeights::TView& wx,
+                                const TSeparableWeights::TView& wy, TFloat8* sums) {
+    switch (wx.taps) {
+        case 4: return SumLanesDown<Fused, BytesPerPixel, 4>(rows, points, wx, wy, sums);
+        case 6: return SumLanesDown<Fused, BytesPerPixel, 6>(rows, points, wx, wy, sums);
+        case 8: return SumLanesDown<Fused, BytesPerPixel, 8>(rows, points, wx, wy, sums);
+        case 10: return SumLanesDown<Fused, BytesPerPixel, 10>(rows, points, wx, wy, sums);
+        default: return SumLanes<Fused, BytesPerPixel, 0, 0>(rows, points, wx, wy, sums);
+    }
+}
+
 template <bool Fused, int BytesPerPixel>
 IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32_t width, uint8_t* out) {
     const TSmoothPlan& plan = *rows.plan;
@@ -351,7 +416,13 @@ IMGRECTIFY_INLINE uint64_t DirectRowOf(const TDirectRows& rows, int32_t j, int32
             if (plan.rule.FitsOnALevel(stepX, stepY)) {
                 const TSeparableWeights::TView weightsX = plan.weights.Step(stepX).View();
                 const TSeparableWeights::TView weightsY = plan.weights.Step(stepY).View();
-                for (int lane = 0; lane < kChunk; ++lane) {
+                const bool inside = rows.source.byteCount <= INT32_MAX &&
+                                    ChunkInside(rows.source, points, weightsX, weightsY);
+                if (inside) {
+                    SumChunk<Fused, BytesPerPixel>(rows.source, points, weightsX, weightsY, sums);
+                    taps += static_cast<uint64_t>(kChunk * weightsX.taps * weightsY.taps);
+                }
+                for (int lane = 0; !inside && lane < kChunk; ++lane) {
                     if (SeparableSum<Fused, BytesPerPixel>(rows.source,
                                                            weightsX.AtPhase(points.wholeX[lane], points.phaseX[lane]),
                                                            weightsY.AtPhase(points.wholeY[lane], points.phaseY[lane]),

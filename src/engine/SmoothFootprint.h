@@ -13,9 +13,10 @@
 
 namespace imgrectify {
 
-// Result pixels whose footprint stretches the kernel by less than this take it unstretched: a
-// footprint 5% wider changes little in what aliases (the kernel's response at the result's Nyquist
-// frequency moves by a few per cent), but the stretched footprint costs a larger sum.
+// A footprint that stretches the kernel by less than this along a source axis takes it
+// unstretched along that axis: a footprint 5% wider changes little in what aliases (the kernel's
+// response at the result's Nyquist frequency moves by a few per cent), but the stretched kernel
+// reaches further and costs two taps more along the axis.
 inline constexpr double kStretchFrom = 1.05;
 // Footprints stop growing at this scale, only to keep their numbers finite near an outline's
 // horizon; the pyramid bounds the work long before.
@@ -175,9 +176,10 @@ public:
 
     // Whether the stretches of these steps keep within the budget on a level.
     IMGRECTIFY_INLINE bool FitsOnALevel(int stepX, int stepY) const { return taps_[stepX] * taps_[stepY] <= budget_; }
-    // The step of the table nearest to max(scale, 1), scale <= kTabulatedScale.
+    // The step of the table nearest to scale (kStretchFrom < scale <= kTabulatedScale), or 0 (the
+    // kernel's own scale) for a scale up to kStretchFrom.
     IMGRECTIFY_INLINE static int StepOf(double scale) {
-        return scale <= 1 ? 0 : static_cast<int>((scale - 1) * kScaleSteps + 0.5);
+        return scale <= kStretchFrom ? 0 : static_cast<int>((scale - 1) * kScaleSteps + 0.5);
     }
     IMGRECTIFY_INLINE static double ScaleOfStep(int step) { return 1 + static_cast<double>(step) / kScaleSteps; }
 

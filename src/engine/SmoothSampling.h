@@ -48,9 +48,10 @@ IMGRECTIFY_INLINE void StoreChannels(uint8_t* out, TFloat4 v) {
 // with the rule that picks its level.
 struct TSmoothPlan {
     TSmoothPlan(const THomography& mapping, const TFilterKernel& kernel, TPyramid levels)
-        : m(mapping), weights(kernel), radius(kernel.radius), pyramid(std::move(levels)), rule(radius, pyramid.Top()) {}
+        : m(mapping), weights(SharedAxisWeights(kernel)), radius(kernel.radius), pyramid(std::move(levels)),
+          rule(radius, pyramid.Top()) {}
     THomography m;
-    TAxisWeights weights;
+    const TAxisWeights& weights;
     double radius;
     TPyramid pyramid;
     TLevelRule rule;

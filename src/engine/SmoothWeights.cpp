@@ -6,9 +6,7 @@ namespace imgrectify {
 
 TSeparableWeights::TSeparableWeights(const TFilterKernel& kernel, double scale)
     : taps_(2 * static_cast<int>(std::ceil(kernel.radius * scale))),
-      weights_(static_cast<size_t>(kPhases * taps_)),
-      fours_(4 * weights_.size()),
-      phases_(kPhases) {
+      weights_(static_cast<size_t>(kPhases * taps_ + kWeightsReadPast)) {
     std::vector<double> values(static_cast<size_t>(taps_));
     for (int phase = 0; phase < kPhases; ++phase) {
         // Tap k sits at k - (taps_ / 2 - 1) from the whole part of the sample coordinate.
@@ -18,17 +16,10 @@ TSeparableWeights::TSeparableWeights(const TFilterKernel& kernel, double scale)
             values[static_cast<size_t>(k)] = distance < kernel.radius ? kernel.weight(distance) : 0.0;
             sum += values[static_cast<size_t>(k)];
         }
-        int first = 0, end = taps_;
-        while (first < end && values[static_cast<size_t>(first)] == 0) ++first;
-        while (end > first && values[static_cast<size_t>(end - 1)] == 0) --end;
-        if ((end - first) % 2 != 0) end < taps_ ? ++end : --first;
-        phases_[static_cast<size_t>(phase)] = {first - (taps_ / 2 - 1), end - first};
         float* w = &weights_[static_cast<size_t>(phase * taps_)];
-        for (int k = first; k < end; ++k) w[k - first] = static_cast<float>(values[static_cast<size_t>(k)] / sum);
-        NormaliseInSteps(w, end - first);
+        for (int k = 0; k < taps_; ++k) w[k] = static_cast<float>(values[static_cast<size_t>(k)] / sum);
+        NormaliseInSteps(w, taps_);
     }
-    for (size_t k = 0; k < weights_.size(); ++k)
-        for (size_t c = 0; c < 4; ++c) fours_[4 * k + c] = weights_[k];
 }
 
 TKernelTable::TKernelTable(const TFilterKernel& kernel)
@@ -47,6 +38,20 @@ const TSeparableWeights& TAxisWeights::Make(int step) const {
         made_[static_cast<size_t>(step)].store(table.get(), std::memory_order_release);
     }
     return *table;
+}
+
+const TAxisWeights& SharedAxisWeights(const TFilterKernel& kernel) {
+    struct TShared {
+        TFilterKernel kernel;
+        std::unique_ptr<TAxisWeights> weights;
+    };
+    static std::mutex guard;
+    static std::vector<TShared> shared;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const TShared& entry : shared)
+        if (entry.kernel.radius == kernel.radius && entry.kernel.weight == kernel.weight) return *entry.weights;
+    shared.push_back({kernel, std::make_unique<TAxisWeights>(kernel)});
+    return *shared.back().weights;
 }
 
 }  // namespace imgrectify

@@ -1,6 +1,7 @@
 #pragma once
 // The weights of the smooth filters' kernels, tabulated: along one axis at the kernel's own
 // scale or stretched, and by distance for the rotated footprints.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -42,18 +43,20 @@ IMGRECTIFY_INLINE void NormaliseInSteps(float* weights, int count) {
     for (int k = 0; k < count; ++k) weights[k] /= kWeightSteps;
 }
 
+// Weights are read eight at a time (TTaps::weights): this many past the last may be read, their
+// values unused.
+inline constexpr int kWeightsReadPast = 8;
+
 // The taps of one sample coordinate along an axis.
 struct TTaps {
     int32_t first = 0;               // the first tap
     int count = 0;                   // how many (even)
-    const float* weights = nullptr;  // normalised to sum 1
-    const float* fours = nullptr;    // each weight four times over, as a pixel's channels take it
+    const float* weights = nullptr;  // normalised to sum 1, followed by kWeightsReadPast readable floats
 };
 
 // Room for taps made per pixel.
 struct TTapScratch {
-    float weights[kMaxAxisTaps];
-    float fours[4 * kMaxAxisTaps];
+    float weights[kMaxAxisTaps + kWeightsReadPast];
 };
 
 // Weights of a kernel stretched by scale (1: its own) along an axis: for each phase, the taps'
@@ -61,8 +64,10 @@ struct TTapScratch {
 class TSeparableWeights {
 public:
     explicit TSeparableWeights(const TFilterKernel& kernel, double scale = 1);
-    // The taps of sample coordinate s. Taps whose weight is 0 at that phase are left out, but for
-    // one that keeps the count even.
+    // The taps of sample coordinate s: Taps() of them at every phase, those at the ends of the
+    // kernel's reach weighing 0 at some phases. A count that does not change with the phase costs
+    // a few zero taps, but no unforeseeable branch per pixel, and the first tap follows from the
+    // whole part alone.
     IMGRECTIFY_INLINE TTaps At(double s) const {
         const double base = std::floor(s);
         auto phase = static_cast<int>((s - base) * kPhases + 0.5);
@@ -72,31 +77,26 @@ public:
     }
     // The same for a sample coordinate of whole part whole and fraction phase / kPhases.
     IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const { return View().AtPhase(whole, phase); }
+    // The taps per sample coordinate (even).
+    IMGRECTIFY_INLINE int Taps() const { return taps_; }
 
-    struct TPhase {
-        int32_t offset = 0;  // the first tap, from the whole part of the sample coordinate
-        int count = 0;
-    };
-    // The tables' addresses, for a caller that looks up many taps in turn: held in its own
-    // variables, they are not read again through the tables for each.
+    // The table's address, for a caller that looks up many taps in turn: held in its own
+    // variables, it is not read again through the table for each.
     struct TView {
         int taps;
-        const TPhase* phases;
         const float* weights;
-        const float* fours;
-        IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const {
-            const TPhase& at = phases[phase];
-            const size_t start = static_cast<size_t>(phase * taps);
-            return {whole + at.offset, at.count, weights + start, fours + 4 * start};
-        }
+        // The first tap from the whole part of the sample coordinate.
+        IMGRECTIFY_INLINE int32_t First(int32_t whole) const { return whole - (taps / 2 - 1); }
+        IMGRECTIFY_INLINE const float* WeightsAt(int phase) const { return weights + static_cast<size_t>(phase * taps); }
+        IMGRECTIFY_INLINE TTaps AtPhase(int32_t whole, int phase) const { return {First(whole), taps, WeightsAt(phase)}; }
     };
-    IMGRECTIFY_INLINE TView View() const { return {taps_, phases_.data(), weights_.data(), fours_.data()}; }
+    IMGRECTIFY_INLINE TView View() const { return {taps_, weights_.data()}; }
 
 private:
     int taps_;
-    std::vector<float> weights_;  // taps_ per phase, from the phase's first tap on
-    std::vector<float> fours_;    // the same, each four times
-    std::vector<TPhase> phases_;
+    // taps_ per phase, then kWeightsReadPast zeros. Each weight once: a table of each four times
+    // over (a pixel's channels) took four times the cache.
+    std::vector<float> weights_;
 };
 
 // A kernel's weights by distance, for the stretched footprints.
@@ -109,8 +109,9 @@ public:
         return values_[static_cast<size_t>(std::abs(t) * kKernelSteps + 0.5)];
     }
     // The weights of the taps of sample coordinate centre with the kernel stretched by scale, in
-    // weights (kMaxAxisTaps entries), normalised to sum 1 in whole steps and padded with zeros to an even
-    // count; returns the count, the first tap in first.
+    // weights (kMaxAxisTaps + kWeightsReadPast entries), normalised to sum 1 in whole steps and
+    // padded with zeros to an even count and kWeightsReadPast beyond; returns the count, the first
+    // tap in first.
     IMGRECTIFY_INLINE int AxisWeights(double centre, double scale, int32_t& first, float* weights) const {
         const double reach = radius_ * scale;
         first = static_cast<int32_t>(std::ceil(centre - reach));
@@ -121,8 +122,9 @@ public:
         const double start = (first - centre) * step;
         for (int k = 0; k < count; ++k) weights[k] = values_[static_cast<size_t>(std::abs(start + k * step) + 0.5)];
         NormaliseInSteps(weights, count);
-        if (count % 2 != 0) weights[count] = 0;
-        return count + count % 2;
+        const int even = count + count % 2;
+        std::fill(weights + count, weights + even + kWeightsReadPast, 0.0f);
+        return even;
     }
 
 private:
@@ -147,10 +149,7 @@ public:
         if (scale <= kTabulatedScale) return Tabulated(scale).At(centre);
         TTaps taps;
         taps.count = table_.AxisWeights(centre, scale, taps.first, scratch.weights);
-        for (int k = 0; k < taps.count; ++k)
-            for (int c = 0; c < 4; ++c) scratch.fours[4 * k + c] = scratch.weights[k];
         taps.weights = scratch.weights;
-        taps.fours = scratch.fours;
         return taps;
     }
 
@@ -178,5 +177,11 @@ private:
     mutable std::array<std::unique_ptr<TSeparableWeights>, kTables> tables_;
     mutable std::array<std::atomic<const TSeparableWeights*>, kTables> made_{};
 };
+
+// The weights of kernel, made once for the whole run and shared by every straightening with it
+// (by its radius and weight function): a straightening on several threads no longer waits for
+// the stretched tables to be made one after the other, and a repeated one (the window's preview)
+// finds them made.
+const TAxisWeights& SharedAxisWeights(const TFilterKernel& kernel);
 
 }  // namespace imgrectify

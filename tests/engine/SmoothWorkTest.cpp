@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -77,6 +78,21 @@ TEST(SmoothWork, NoOutlineTakesMoreThanThreeTimesTheTapsOfOneToOne) {
             EXPECT_LE(work.taps, 3 * reference.taps) << NameOf(filter) << ", " << outline.name;
             EXPECT_LE(work.pyramidTaps, uint64_t{13} * kSourceWidth * kSourceHeight) << NameOf(filter) << ", " << outline.name;
         }
+    }
+}
+
+// A page shrunk 1.5 times across and 3% down its rows: the kernel is stretched across only, and
+// takes its own count of taps down the rows, as it would with no shrink there at all.
+TEST(SmoothWork, AShrinkOfAFewPerCentAlongOneAxisKeepsTheKernelsOwnTapsAlongIt) {
+    const TBitmap source = NoisePicture(kSourceWidth, kSourceHeight, TPixelFormat::pf24bit, 4);
+    const std::array<TPointF, 4> corners{{{100, 100}, {400, 100}, {400, 254.5}, {100, 254.5}}};
+    TBitmap output;
+    for (TResampleFilter filter : kSmooth) {
+        const double radius = FilterRowOf(filter).kernel->radius;
+        const uint64_t across = 2 * static_cast<uint64_t>(std::ceil(radius * 1.5));
+        const uint64_t down = 2 * static_cast<uint64_t>(std::ceil(radius));
+        EXPECT_EQ(WorkOf(source, corners, filter, output).taps, uint64_t{kWidth} * kHeight * across * down)
+            << NameOf(filter);
     }
 }
 
