@@ -166,25 +166,31 @@ IMGRECTIFY_AVX2 inline __m256i Samples(const uint64_t* addresses) {
     return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
 }
 
-IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int segments, uint8_t* out) {
+// The average of eight pixels' two samples as DirectColor gives it, their 24 bytes of blue,
+// green and red in a row from byte 0.
+IMGRECTIFY_AVX2 inline __m256i AveragedBytes(__m256i a, __m256i b) {
     // Blue, green and red of each pixel together: twelve bytes in each half, then 24 in a row.
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
                                           6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const __m256i halves = _mm256_set1_epi8(0x7F);
-    for (int m = 0; m < segments; ++m, out += 3 * kSegmentColumns) {
-        const __m256i a = Samples(addresses.first + kSegmentColumns * m);
-        const __m256i b = Samples(addresses.second + kSegmentColumns * m);
-        const __m256i average = _mm256_add_epi32(
-            _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
-    }
+    const __m256i average = _mm256_add_epi32(
+        _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
 }
 
-IMGRECTIFY_AVX2 inline __m256i Offsets(__m256i x, __m256i y, __m256i stride, __m256i bytesPerPixel) {
-    return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, bytesPerPixel));
+// The 24 bytes AveragedBytes gives, written from out.
+IMGRECTIFY_AVX2 inline void StoreSegment(__m256i bytes, uint8_t* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+IMGRECTIFY_AVX2 void EmitFastSegmentsAvx2(const TChunkAddresses& addresses, int segments, uint8_t* out) {
+    for (int m = 0; m < segments; ++m, out += 3 * kSegmentColumns) {
+        const __m256i bytes = AveragedBytes(Samples(addresses.first + kSegmentColumns * m),
+                                            Samples(addresses.second + kSegmentColumns * m));
+        StoreSegment(bytes, out);
+    }
 }
 
 // Asks the cache for the bytes at lanes 0 and 4 of eight offsets: one output row's positions run
@@ -214,8 +220,8 @@ IMGRECTIFY_AVX2 void LocateInsideChunkAvx2(const TDirectLayout& layout, const ui
             InterpolateAxisFixed(_mm256_broadcast_sd(startX + m), _mm256_broadcast_sd(stepX + m), toleranceX);
         const TFixedLanes y =
             InterpolateAxisFixed(_mm256_broadcast_sd(startY + m), _mm256_broadcast_sd(stepY + m), toleranceY);
-        const __m256i first = Offsets(x.rounded, y.rounded, stride, bytesPerPixel);
-        const __m256i second = Offsets(x.truncated, y.truncated, stride, bytesPerPixel);
+        const __m256i first = Offset(x.rounded, y.rounded, stride, bytesPerPixel);
+        const __m256i second = Offset(x.truncated, y.truncated, stride, bytesPerPixel);
         const int p = kSegmentColumns * m;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.first + p), first);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.second + p), second);
@@ -239,19 +245,10 @@ IMGRECTIFY_AVX2 inline __m256i Samples(const uint8_t* pixels, const uint32_t* of
 
 IMGRECTIFY_AVX2 void EmitInsideChunkAvx2(const uint8_t* pixels, const TInsideOffsets& offsets, int count,
                                          uint8_t* out) {
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
-                                          6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    const __m256i halves = _mm256_set1_epi8(0x7F);
     for (int p = 0; p < count; p += kSegmentColumns, out += 3 * kSegmentColumns) {
-        const __m256i a = Samples(pixels, offsets.first + p);
-        const __m256i b = Samples(pixels, offsets.second + p);
-        const __m256i average = _mm256_add_epi32(
-            _mm256_and_si256(a, b), _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(a, b), 1), halves));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(average, pack), join);
+        const __m256i bytes = AveragedBytes(Samples(pixels, offsets.first + p), Samples(pixels, offsets.second + p));
         if (count - p >= kSegmentColumns) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+            StoreSegment(bytes, out);
         } else {
             alignas(32) uint8_t last[32];
             _mm256_store_si256(reinterpret_cast<__m256i*>(last), bytes);
