@@ -54,13 +54,12 @@ struct TScored {
     TQuadScore score;
 };
 
-// Every candidate of the picture, judged on it.
-std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, bool reduced) {
+// Every candidate of the picture, judged on it; levels are TPictureLevels(bgr).
+std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, const TPictureLevels& levels, bool reduced) {
     cv::Mat gray;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     const double side = std::max(bgr.cols, bgr.rows);
     const auto lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
-    const TPictureLevels levels(bgr);
     std::vector<TScored> scored;
     for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
         scored.push_back({c, ScoreQuad(bgr, c, levels)});
@@ -95,13 +94,15 @@ std::optional<TScored> SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>
 // (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's edge; all
 // judged on the working copy.
 std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, bool reduced) {
-    std::vector<TScored> scored = ScoredCandidates(bgr, reduced);
+    const TPictureLevels levels(bgr);
+    std::vector<TScored> scored = ScoredCandidates(bgr, levels, reduced);
     if (std::max(bgr.cols, bgr.rows) < 2 * kMinHalfSide) return scored;
-    const std::optional<TScored> coarse = BestPage(ScoredCandidates(ScaledCopy(bgr, 0.5), true));
+    const cv::Mat half = ScaledCopy(bgr, 0.5);
+    const std::optional<TScored> coarse = BestPage(ScoredCandidates(half, TPictureLevels(half), true));
     if (!coarse) return scored;
     TCandidate candidate = coarse->candidate;
     candidate.corners = InPicture(candidate.corners, 0.5);
-    scored.push_back({candidate, ScoreQuad(bgr, candidate, TPictureLevels(bgr))});
+    scored.push_back({candidate, ScoreQuad(bgr, candidate, levels)});
     return scored;
 }
 

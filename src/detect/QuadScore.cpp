@@ -82,6 +82,12 @@ struct TSideEvidence {
     double Support() const { return samples ? static_cast<double>(supported) / samples : 0; }
 };
 
+// The unit normal of a side through a with direction d that points away from centre.
+cv::Point2d Outward(cv::Point2d d, cv::Point2d a, cv::Point2d centre) {
+    const cv::Point2d n = Normal(d);
+    return n.dot(centre - a) > 0 ? -n : n;
+}
+
 // A page's edge changes colour the same way all along (paper to desk); texture changes it
 // every which way. So a sample supports the side when its change, taken in the direction of
 // the side's typical change, is clear.
@@ -89,8 +95,7 @@ TSideEvidence SideEvidence(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, cv:
     TSideEvidence e;
     const double length = Length(b - a);
     const cv::Point2d d = (b - a) / length;
-    cv::Point2d outward = Normal(d);
-    if (outward.dot(centre - a) > 0) outward = -outward;
+    const cv::Point2d outward = Outward(d, a, centre);
     const int n = std::clamp(static_cast<int>(length / 2), 16, 160);
     std::vector<TEdgeSample> along;
     cv::Vec3f typical(0, 0, 0);
@@ -153,8 +158,7 @@ bool DrawnOnAScreen(const cv::Mat& bgr, const TCandidate& candidate) {
         const cv::Point2d a = q[i], b = q[(i + 1) % 4];
         const cv::Point2d d = (b - a) / Length(b - a);
         if (std::min(std::abs(d.x), std::abs(d.y)) > kAlongPixels) return false;
-        cv::Point2d outward = Normal(d);
-        if (outward.dot(centre - a) > 0) outward = -outward;
+        const cv::Point2d outward = Outward(d, a, centre);
         const int n = std::max(8, static_cast<int>(Length(b - a) / 3));
         cv::Vec3f last(0, 0, 0);
         bool previous = false;
