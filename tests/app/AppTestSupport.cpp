@@ -78,6 +78,8 @@ QToolButton* TWindowUnderTest::Button(const char* caption) const {
     return nullptr;
 }
 
+QImage TWindowUnderTest::Shown() const { return Image()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
 void TWindowUnderTest::Press(int x, int y, Qt::MouseButton button) {
     QTest::mousePress(Image(), button, Qt::NoModifier, QPoint(x, y));
 }

@@ -53,6 +53,8 @@ public:
     TImageControl* Image() const;
     QToolButton* Button(const char* caption) const;
     const TBitmap& Picture() const { return window_->ImageControl().Picture(); }
+    // What the image control shows now, as 32-bit RGB.
+    QImage Shown() const;
 
     // Mouse actions on the image control, in its (picture) coordinates.
     void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton);

@@ -153,7 +153,7 @@ void CornerReachTest::outlineAtActualSizeIsThePicturesOwnLine() {
     const TBitmap expected = WithOutline(source, quad);
     QVERIFY(SamePixels(w.Picture(), expected));
     // On screen, every pixel equals the picture with its NOT-XOR line, the corner marks aside.
-    const QImage shown = w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = w.Shown();
     int compared = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 300; ++x) {

@@ -78,6 +78,10 @@ TBitmap BlocksAndDots(int tint) {
 // Makings of halved copies started but not run, run when the test says.
 struct THeldMakings {
     std::vector<std::function<void()>> makings;
+    // From now on the window's makings are held here.
+    void HoldFor(TWindowUnderTest& w) {
+        w.Image()->Mips().SetRunner([this](std::function<void()> make) { makings.push_back(std::move(make)); });
+    }
     void RunAll() {
         for (auto& make : makings) make();
         makings.clear();
@@ -150,7 +154,7 @@ void PaintingTest::everyFormatShowsItsColours() {
         const QImage part = PictureArea(picture, QRect(7, 4, 30, 25)).convertToFormat(QImage::Format_RGB32);
         TWindowUnderTest w;
         w.Window().InstallOpenedPicture(picture);
-        const QImage shown = w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = w.Shown();
         QCOMPARE(shown.size(), QSize(45, 33));
         for (int y = 0; y < 33; ++y) {
             for (int x = 0; x < 45; ++x) {
@@ -189,14 +193,14 @@ void PaintingTest::halvingReadsEveryFormatAsItsColours() {
 void PaintingTest::zoomedOutViewShowsThePictureBeforeItsHalvedCopiesAndFromThemAfter() {
     TWindowUnderTest w;
     THeldMakings held;
-    w.Image()->Mips().SetRunner([&held](std::function<void()> make) { held.makings.push_back(std::move(make)); });
+    held.HoldFor(w);
     w.Window().InstallOpenedPicture(BlocksAndDots(0));
     w.Window().View().ZoomAbout(0.25, {0, 0});
     QCoreApplication::processEvents();
     // Painted while the copies are being made: the picture itself, scaled.
     QCOMPARE(held.makings.size(), size_t{1});
     QVERIFY(!w.Image()->Mips().Ready());
-    const QImage before = w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage before = w.Shown();
     QCOMPARE(before.size(), QSize(128, 64));
     VerifyBlocks(before, 0);
 
@@ -208,7 +212,7 @@ void PaintingTest::zoomedOutViewShowsThePictureBeforeItsHalvedCopiesAndFromThemA
     QVERIFY(w.Image()->Mips().Ready());
     QTRY_VERIFY((w.Image()->visibleRegion() - recorder.painted).isEmpty());
     w.Image()->removeEventFilter(&recorder);
-    const QImage after = w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage after = w.Shown();
     VerifyBlocks(after, 0);
     for (int y = 0; y < 64; ++y) {
         for (int x = 64; x < 128; ++x) QCOMPARE(after.pixel(x, y), qRgb(16, 16, 16));
@@ -218,22 +222,22 @@ void PaintingTest::zoomedOutViewShowsThePictureBeforeItsHalvedCopiesAndFromThemA
 void PaintingTest::aNewPictureIsNeverShownFromTheLastOnesCopies() {
     TWindowUnderTest w;
     THeldMakings held;
-    w.Image()->Mips().SetRunner([&held](std::function<void()> make) { held.makings.push_back(std::move(make)); });
+    held.HoldFor(w);
     w.Window().InstallOpenedPicture(BlocksAndDots(0));
     w.Window().View().ZoomAbout(0.25, {0, 0});
     QCoreApplication::processEvents();
     held.RunAll();
     // Drawn from the first picture's copies.
-    QCOMPARE(w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(100, 10), qRgb(16, 16, 16));
+    QCOMPARE(w.Shown().pixel(100, 10), qRgb(16, 16, 16));
 
     w.Window().InstallOpenedPicture(BlocksAndDots(50));
     QCoreApplication::processEvents();
     QVERIFY(!w.Image()->Mips().Ready());
-    VerifyBlocks(w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32), 50);
+    VerifyBlocks(w.Shown(), 50);
     held.RunAll();
     QCoreApplication::processEvents();
     QVERIFY(w.Image()->Mips().Ready());
-    VerifyBlocks(w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32), 50);
+    VerifyBlocks(w.Shown(), 50);
 }
 
 // Whatever the corners, every pixel an outline changes lies in the rectangles, and the

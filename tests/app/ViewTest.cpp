@@ -23,8 +23,6 @@ QRgb ColourOf(const TBitmap& picture, int x, int y) {
     return qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
 }
 
-QImage Shown(TWindowUnderTest& w) { return w.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
 QScrollArea* Area(TWindowUnderTest& w) { return w.Window().findChild<QScrollArea*>(); }
 
 }  // namespace
@@ -78,7 +76,7 @@ void ViewTest::pressLandsOnThePixelShownUnderIt() {
         // Zoomed in, the view pixel shows exactly that picture pixel (the corner marks aside).
         w.Press(view.x() + 60, view.y() + 60);  // off the corners: the outline goes
         w.Release(view.x() + 60, view.y() + 60);
-        QCOMPARE(Shown(w).pixel(view), ColourOf(picture, pixel.x(), pixel.y()));
+        QCOMPARE(w.Shown().pixel(view), ColourOf(picture, pixel.x(), pixel.y()));
     }
 }
 
@@ -213,7 +211,7 @@ void ViewTest::zoomedOutlineIsOneScreenPixelWide() {
         const QPoint a = mapping.Anchor({10, 10}).toPoint(), b = mapping.Anchor({60, 40}).toPoint();
         Play(w, QString("P%1,%2 M%3,%4 R%3,%4").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()));
         // Down a column crossing the top edge, away from the corner marks: one red pixel.
-        const QImage shown = Shown(w);
+        const QImage shown = w.Shown();
         const int column = (a.x() + b.x()) / 2;
         std::vector<int> rows;
         for (int y = 0; y < shown.height(); ++y) {
@@ -235,7 +233,7 @@ void ViewTest::zoomedOutlineIsOneScreenPixelWide() {
     TWindowUnderTest w;
     w.Window().InstallOpenedPicture(white);
     Play(w, "P10,10 M60,40 R60,40");
-    const QImage shown = Shown(w);
+    const QImage shown = w.Shown();
     QCOMPARE(shown.pixel(35, 10), qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(35, 9), qRgb(255, 255, 255));
     QCOMPARE(shown.pixel(35, 11), qRgb(255, 255, 255));
