@@ -12,6 +12,7 @@
 #include "detect/PictureMat.h"
 #include "detect/QuadCandidates.h"
 #include "detect/QuadScore.h"
+#include "detect/WholeSheet.h"
 
 namespace imgrectify {
 
@@ -27,6 +28,11 @@ constexpr size_t kMaxCandidates = 80;
 // Below this confidence the best outline is more often not a page than a page: on photos of
 // pages and of scenes without one, the pages scored 0.52 and up, the scenes 0.44 and below.
 constexpr double kMinConfidence = 0.47;
+// A panel of a folded sheet grows at most this many times, each time into an outline ranked at
+// least this share of the one before (the whole sheet's outline shows less of an edge where a
+// hand or a curl hides it).
+constexpr int kMostGrowths = 2;
+constexpr double kGrownRank = 0.6;
 // Pictures whose long side is at least twice this are also looked at in half size.
 constexpr int kMinHalfSide = 200;
 
@@ -54,12 +60,14 @@ struct TScored {
     TQuadScore score;
 };
 
-// Every candidate of the picture, judged on it; levels are TPictureLevels(bgr).
-std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, const TPictureLevels& levels, bool reduced) {
+// Every candidate of the picture, judged on it; levels are TPictureLevels(bgr). The lines they
+// are made of are left in `lines`.
+std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, const TPictureLevels& levels, bool reduced,
+                                      std::vector<TLineCluster>& lines) {
     cv::Mat gray;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     const double side = std::max(bgr.cols, bgr.rows);
-    const auto lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
+    lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
     std::vector<TScored> scored;
     for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
         scored.push_back({c, ScoreQuad(bgr, c, levels)});
@@ -92,18 +100,39 @@ std::optional<TScored> SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>
 
 // The candidates at the working size, and the best page at half of it, where fine texture
 // (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's edge; all
-// judged on the working copy.
-std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, bool reduced) {
-    const TPictureLevels levels(bgr);
-    std::vector<TScored> scored = ScoredCandidates(bgr, levels, reduced);
+// judged on the working copy, whose levels are `levels` and whose lines are left in `lines`.
+std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, const TPictureLevels& levels, bool reduced,
+                                          std::vector<TLineCluster>& lines) {
+    std::vector<TScored> scored = ScoredCandidates(bgr, levels, reduced, lines);
     if (std::max(bgr.cols, bgr.rows) < 2 * kMinHalfSide) return scored;
     const cv::Mat half = ScaledCopy(bgr, 0.5);
-    const std::optional<TScored> coarse = BestPage(ScoredCandidates(half, TPictureLevels(half), true));
+    std::vector<TLineCluster> halfLines;
+    const std::optional<TScored> coarse = BestPage(ScoredCandidates(half, TPictureLevels(half), true, halfLines));
     if (!coarse) return scored;
     TCandidate candidate = coarse->candidate;
     candidate.corners = InPicture(candidate.corners, 0.5);
     scored.push_back({candidate, ScoreQuad(bgr, candidate, levels)});
     return scored;
+}
+
+// The best page, or, when it is a panel of a folded sheet, the largest page it grows into with a
+// side moved out, once or twice: what it grows into is a page by its own score too, confident
+// enough to be returned and ranked at least kGrownRank of the panel.
+TScored WholeSheet(const cv::Mat& bgr, const TPictureLevels& levels, const std::vector<TLineCluster>& lines,
+                   TScored best) {
+    for (int round = 0; round < kMostGrowths; ++round) {
+        std::optional<TScored> largest;
+        for (const TGrownOutline& g : GrownOutlines(best.candidate, lines, bgr.size())) {
+            if (largest && SignedArea(g.whole.corners) <= SignedArea(largest->candidate.corners)) continue;
+            if (!GrowsIntoTheSameSheet(bgr, best.candidate, g)) continue;
+            const TQuadScore score = ScoreQuad(bgr, g.whole, levels);
+            if (!score.isPage || score.confidence < kMinConfidence || score.rank < kGrownRank * best.score.rank) continue;
+            largest = TScored{g.whole, score};
+        }
+        if (!largest) break;
+        best = *largest;
+    }
+    return best;
 }
 
 bool SameOutline(const TQuad& a, const TQuad& b, double tolerance) {
@@ -149,8 +178,11 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     if (picture.Width() < 16 || picture.Height() < 16) return std::nullopt;
     const TPictureMat full(picture);
     const TWorkCopy work = Shrink(full.Bgr());
-    const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, work.scale < 1);
-    const std::optional<TScored> best = SheetOnTop(work.bgr, scored, BestPage(scored));
+    const TPictureLevels levels(work.bgr);
+    std::vector<TLineCluster> lines;
+    const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, levels, work.scale < 1, lines);
+    std::optional<TScored> best = SheetOnTop(work.bgr, scored, BestPage(scored));
+    if (best) best = WholeSheet(work.bgr, levels, lines, *best);
     if (!best) return std::nullopt;
     if (const auto second = RunnerUp(scored, *best, std::max(work.bgr.cols, work.bgr.rows))) {
         report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score);

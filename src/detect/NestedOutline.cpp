@@ -1,11 +1,10 @@
 #include "detect/NestedOutline.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
-#include "detect/ColorSample.h"
+#include "detect/PaperMargins.h"
 #include "detect/QuadScore.h"
 
 namespace imgrectify::detect {
@@ -19,15 +18,6 @@ constexpr double kLeastPart = 0.1;
 // Beyond the cut a side of the sheet shows less of an edge than this; up to it, at least this.
 constexpr double kNoEdge = 0.5;
 constexpr double kEdge = 0.6;
-// A sheet's margins are its bare paper: colours are sampled along each side, this share of the
-// way in towards the centre.
-constexpr int kMarginSamples = 12;
-constexpr double kMarginInset = 0.04;
-// A colour is the sheet's paper, maybe in shade or in brighter light, when its brightness is
-// within these ratios of the paper's and its tint (the channels' shares of their sum) within
-// this distance: a sheet's half in the warm shade of a room measured 0.45 to 0.6 and up to 0.06.
-constexpr float kLeastRatio = 0.45f, kMostRatio = 1.6f;
-constexpr double kSameTint = 0.06;
 // A strip with fewer of its margin samples than this share alike is not the sheet's paper...
 constexpr double kAlikeShare = 0.3;
 // ...and it is something else behind the sheet, not the sheet in other light, when its
@@ -38,47 +28,6 @@ constexpr double kBusyStep = 10;
 
 double DistanceFromLine(cv::Point2d a, cv::Point2d b, cv::Point2d q) {
     return std::abs(SignedDistance(LineThrough(a, b), q));
-}
-
-// Colours just inside the given sides of a quadrilateral, side after side.
-std::vector<cv::Vec3f> MarginSamples(const cv::Mat& bgr, const TQuad& quad, std::array<bool, 4> sides) {
-    const cv::Point2d centre = (quad[0] + quad[1] + quad[2] + quad[3]) / 4;
-    std::vector<cv::Vec3f> samples;
-    for (int i = 0; i < 4; ++i) {
-        if (!sides[i]) continue;
-        for (int k = 0; k < kMarginSamples; ++k) {
-            const double t = 0.1 + 0.8 * (k + 0.5) / kMarginSamples;
-            const cv::Point2d p = quad[i] + t * (quad[(i + 1) % 4] - quad[i]);
-            cv::Vec3f c;
-            if (SampleColor(bgr, p + kMarginInset * (centre - p), c)) samples.push_back(c);
-        }
-    }
-    return samples;
-}
-
-cv::Vec3f MedianColor(std::vector<cv::Vec3f> samples) {
-    cv::Vec3f m;
-    for (int k = 0; k < 3; ++k) {
-        std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end(),
-                         [k](const cv::Vec3f& x, const cv::Vec3f& y) { return x[k] < y[k]; });
-        m[k] = samples[samples.size() / 2][k];
-    }
-    return m;
-}
-
-// The paper's colour: the median of the brighter half of the margin samples, as print reaching
-// into a narrow margin is darker than the paper.
-cv::Vec3f PaperColor(std::vector<cv::Vec3f> margin) {
-    std::nth_element(margin.begin(), margin.begin() + margin.size() / 2, margin.end(),
-                     [](const cv::Vec3f& x, const cv::Vec3f& y) { return Brightness(x) > Brightness(y); });
-    margin.resize(margin.size() / 2 + 1);
-    return MedianColor(margin);
-}
-
-bool LikePaper(const cv::Vec3f& c, const cv::Vec3f& paper) {
-    const float ratio = (Brightness(c) + 1) / (Brightness(paper) + 1);
-    const cv::Vec3f tint = c / (c[0] + c[1] + c[2] + 1), paperTint = paper / (paper[0] + paper[1] + paper[2] + 1);
-    return ratio >= kLeastRatio && ratio <= kMostRatio && cv::norm(tint - paperTint) <= kSameTint;
 }
 
 // The median colour step between neighbouring samples of one side's run.
@@ -98,9 +47,7 @@ bool SomethingElseBeyond(const cv::Mat& bgr, const TQuad& sheet, const TQuad& st
     const std::vector<cv::Vec3f> own = MarginSamples(bgr, sheet, {true, true, false, true});
     const std::vector<cv::Vec3f> beyond = MarginSamples(bgr, strip, {false, true, true, true});
     if (own.size() < 8 || beyond.size() < 8) return false;
-    const cv::Vec3f paper = PaperColor(own);
-    const auto alike = std::count_if(beyond.begin(), beyond.end(), [&](const cv::Vec3f& c) { return LikePaper(c, paper); });
-    return alike < kAlikeShare * beyond.size() && MedianStep(beyond) >= kBusyStep;
+    return ShareLikePaper(beyond, PaperColor(own)) < kAlikeShare && MedianStep(beyond) >= kBusyStep;
 }
 
 // Where on the segment a -> b, as a share of its length, the foot of q lies.

@@ -10,8 +10,6 @@ namespace {
 
 // Opposite sides of a photographed page rarely differ in direction by more than this.
 constexpr double kMaxOppositeAngle = 50 * CV_PI / 180;
-// Adjacent sides cross at least this steeply.
-constexpr double kMinCornerAngle = 30 * CV_PI / 180;
 // A page takes at least this part of the picture.
 constexpr double kMinAreaShare = 0.04;
 // Corners may lie this share of the picture's size beyond its edges.
@@ -39,10 +37,6 @@ double SideCover(const TLineRef& ref, cv::Point2d a, cv::Point2d b) {
     return CoveredLength(*ref.cluster, (a - l.p).dot(l.d), (b - l.p).dot(l.d));
 }
 
-bool Inside(cv::Point2d q, cv::Size size) {
-    const double mx = kOutsideShare * size.width, my = kOutsideShare * size.height;
-    return q.x >= -mx && q.y >= -my && q.x <= size.width - 1 + mx && q.y <= size.height - 1 + my;
-}
 
 // Pairs of lines that could be opposite sides of one page.
 std::vector<std::pair<int, int>> OppositePairs(const std::vector<TLineRef>& refs, cv::Size size) {
@@ -73,7 +67,7 @@ public:
                 TMeeting& m = meetings_[a * n_ + b];
                 m.steep = std::abs(refs[a].line.d.dot(refs[b].line.d)) <= shallow;
                 const auto corner = Intersect(refs[a].line, refs[b].line);
-                m.inside = corner && Inside(*corner, size);
+                m.inside = corner && CornerInReach(*corner, size);
                 if (m.inside) m.corner = *corner;
             }
         }
@@ -136,6 +130,11 @@ bool MakeCandidate(const std::vector<TLineRef>& refs, const TLineMeetings& meeti
 }
 
 }  // namespace
+
+bool CornerInReach(cv::Point2d q, cv::Size size) {
+    const double mx = kOutsideShare * size.width, my = kOutsideShare * size.height;
+    return q.x >= -mx && q.y >= -my && q.x <= size.width - 1 + mx && q.y <= size.height - 1 + my;
+}
 
 std::vector<TCandidate> QuadCandidates(const std::vector<TLineCluster>& lines, cv::Size size,
                                        size_t keep) {
