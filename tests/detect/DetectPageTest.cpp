@@ -107,8 +107,9 @@ TEST(DetectPage, FindsFoldedSheetsWhole) {
 
 // Sheets held up before a bright window: lit from behind, the sheet is darker than the pane
 // behind its top side and lighter than the room behind the others, so its sides do not all
-// change colour the same way across. Most of the scenes not found whole are outlined from the
-// top of the print down, which the half-size copy shows as a step.
+// change colour the same way across. The half-size copy shows the top of the print as a step, so
+// that many are outlined from there down at first; that outline then grows into the whole sheet,
+// its sides running on as edges over the same paper.
 TEST(DetectPage, FindsSheetsHeldBeforeAWindow) {
     constexpr int kScenes = 20;
     int whole = 0;
@@ -120,7 +121,7 @@ TEST(DetectPage, FindsSheetsHeldBeforeAWindow) {
         if (j < 0.95) std::printf("sheet before a window %u: Jaccard %.3f\n", seed, j);
         whole += j >= 0.95;
     }
-    EXPECT_GE(whole, 5);
+    EXPECT_GE(whole, 18);
 }
 
 // The page among things that outdo it: a larger, more colourful magazine or a larger dark window
