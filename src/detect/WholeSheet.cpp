@@ -54,13 +54,14 @@ bool GrowsIntoTheSameSheet(const cv::Mat& bgr, const TCandidate& panel, const TG
     const int i = grown.side;
     const cv::Point2d a = p[i], b = p[(i + 1) % 4], farA = w[i], farB = w[(i + 1) % 4];
     const cv::Point2d centre = (w[0] + w[1] + w[2] + w[3]) / 4;
-    const double runA = EdgeSupport(bgr, farA, a, centre), runB = EdgeSupport(bgr, b, farB, centre);
-    if (std::max(runA, runB) < kRunsOn || std::min(runA, runB) < kRunsOnWeakly) return false;
+    // The colours first: they take fewer samples than the edges.
     const std::vector<cv::Vec3f> own = MarginSamples(bgr, p, {true, true, true, true});
     // The added part runs farA -> farB -> b -> a; its side b -> a is the panel's, inside the sheet.
     const std::vector<cv::Vec3f> added = MarginSamples(bgr, {farA, farB, b, a}, {true, true, false, true});
     if (own.size() < kMarginSamples || added.size() < kMarginSamples) return false;
-    return ShareLikePaper(added, PaperColor(own)) >= kSamePaper;
+    if (ShareLikePaper(added, PaperColor(own)) < kSamePaper) return false;
+    const double runA = EdgeSupport(bgr, farA, a, centre), runB = EdgeSupport(bgr, b, farB, centre);
+    return std::max(runA, runB) >= kRunsOn && std::min(runA, runB) >= kRunsOnWeakly;
 }
 
 }  // namespace imgrectify::detect
