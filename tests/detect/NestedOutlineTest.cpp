@@ -2,6 +2,8 @@
 // of the sheet, on drawn pictures whose parts are known.
 #include "detect/NestedOutline.h"
 
+#include "DrawnSheets.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -9,12 +11,9 @@
 namespace imgrectify::detect {
 namespace {
 
-// Print: rows of dark words on the paper between x0 and x1.
-void Print(cv::Mat& picture, int x0, int x1, int y0, int y1) {
-    for (int y = y0; y < y1; y += 14) {
-        for (int x = x0; x < x1 - 30; x += 46) cv::rectangle(picture, cv::Rect(x, y, 34, 4), cv::Scalar(40, 40, 40), -1);
-    }
-}
+using testing::FoldedSheet;
+using testing::Print;
+using testing::SheetBeforeAGarden;
 
 // A sheet (x 150-400, y 80-420) held up before a lit wall, in its own shade, and a dark curtain
 // from x 470 on.
@@ -23,35 +22,6 @@ cv::Mat SheetBeforeAWall() {
     picture.colRange(470, 640).setTo(cv::Scalar(60, 45, 45));
     picture(cv::Rect(150, 80, 250, 340)).setTo(cv::Scalar(160, 166, 170));
     Print(picture, 175, 375, 110, 390);
-    return picture;
-}
-
-// A sheet (x 150-400, y 80-420) held up before a window onto a garden (x 400-470 within a
-// dark frame, whose edges run on along the sheet's top and bottom sides and close the window at
-// x 470): blotches of leaves and sky, changing from place to place.
-cv::Mat SheetBeforeAGarden() {
-    cv::Mat picture(480, 640, CV_8UC3, cv::Scalar(50, 60, 75));
-    cv::RNG random(7);
-    for (int y = 80; y < 420; y += 10) {
-        for (int x = 400; x < 470; x += 10) {
-            const bool sky = random.uniform(0, 3) == 0;
-            const cv::Scalar colour = sky ? cv::Scalar(230, 190, 150) : cv::Scalar(random.uniform(20, 90), random.uniform(90, 200), random.uniform(30, 110));
-            picture(cv::Rect(x, y, 10, 10)).setTo(colour);
-        }
-    }
-    picture(cv::Rect(150, 80, 250, 340)).setTo(cv::Scalar(215, 220, 222));
-    Print(picture, 175, 375, 110, 390);
-    return picture;
-}
-
-// A sheet (x 150-470, y 80-420) on a dark desk, folded at x 310, its right half in less light,
-// or in the warmer shade of a room.
-cv::Mat FoldedSheet(cv::Scalar shade = cv::Scalar(185, 188, 190)) {
-    cv::Mat picture(480, 640, CV_8UC3, cv::Scalar(70, 80, 90));
-    picture(cv::Rect(150, 80, 160, 340)).setTo(cv::Scalar(225, 228, 230));
-    picture(cv::Rect(310, 80, 160, 340)).setTo(shade);
-    Print(picture, 170, 300, 110, 390);
-    Print(picture, 330, 460, 110, 390);
     return picture;
 }
 
@@ -74,7 +44,7 @@ TEST(NestedOutline, TellsWhatLiesBehindFromMoreOfTheSheet) {
         // The sides along the cut are the picture's frame, which shows no edge anywhere.
         {"the sides along the cut are the frame", SheetBeforeAWall(), Outline(150, 470, {-1, 1, -1, 3}),
          Outline(150, 400, {-1, 1, -1, 3}), false},
-        {"the sheet and a garden through the window behind", SheetBeforeAGarden(), Outline(150, 470), Outline(150, 400),
+        {"the sheet and a garden through the window behind", SheetBeforeAGarden(400), Outline(150, 470), Outline(150, 400),
          true},
         {"a folded sheet and one half of it", FoldedSheet(), Outline(150, 470), Outline(150, 310), false},
         {"a folded sheet, one half in a room's warm shade", FoldedSheet(cv::Scalar(95, 120, 140)), Outline(150, 470),

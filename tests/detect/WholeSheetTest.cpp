@@ -2,6 +2,8 @@
 // under it or over what lies behind it, on drawn pictures whose parts are known.
 #include "detect/WholeSheet.h"
 
+#include "DrawnSheets.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -9,44 +11,14 @@
 namespace imgrectify::detect {
 namespace {
 
-void Print(cv::Mat& picture, int x0, int x1, int y0, int y1) {
-    for (int y = y0; y < y1; y += 14) {
-        for (int x = x0; x < x1 - 30; x += 46) cv::rectangle(picture, cv::Rect(x, y, 34, 4), cv::Scalar(40, 40, 40), -1);
-    }
-}
-
-// A sheet (x 150-470, y 80-420) on a dark desk, folded at x 310, its right half in shade.
-cv::Mat FoldedSheet(cv::Scalar shade) {
-    cv::Mat picture(480, 640, CV_8UC3, cv::Scalar(70, 80, 90));
-    picture(cv::Rect(150, 80, 160, 340)).setTo(cv::Scalar(225, 228, 230));
-    picture(cv::Rect(310, 80, 160, 340)).setTo(shade);
-    Print(picture, 170, 300, 110, 390);
-    Print(picture, 330, 460, 110, 390);
-    return picture;
-}
+using testing::FoldedSheet;
+using testing::Print;
+using testing::SheetBeforeAGarden;
 
 // A sheet (x 150-310, y 80-420) lying on a stack of larger sheets (x 140-470, y 50-450).
 cv::Mat SheetOnAStack() {
     cv::Mat picture(480, 640, CV_8UC3, cv::Scalar(70, 80, 90));
     picture(cv::Rect(140, 50, 330, 400)).setTo(cv::Scalar(205, 208, 210));
-    picture(cv::Rect(150, 80, 160, 340)).setTo(cv::Scalar(225, 228, 230));
-    Print(picture, 170, 300, 110, 390);
-    return picture;
-}
-
-// A sheet (x 150-310, y 80-420) before a window (x 310-470, within a dark frame that runs on
-// along the sheet's top and bottom) onto a garden of leaves and sky.
-cv::Mat SheetBeforeAGarden() {
-    cv::Mat picture(480, 640, CV_8UC3, cv::Scalar(50, 60, 75));
-    cv::RNG random(7);
-    for (int y = 80; y < 420; y += 10) {
-        for (int x = 310; x < 470; x += 10) {
-            const bool sky = random.uniform(0, 3) == 0;
-            picture(cv::Rect(x, y, 10, 10))
-                .setTo(sky ? cv::Scalar(230, 190, 150)
-                           : cv::Scalar(random.uniform(20, 90), random.uniform(90, 200), random.uniform(30, 110)));
-        }
-    }
     picture(cv::Rect(150, 80, 160, 340)).setTo(cv::Scalar(225, 228, 230));
     Print(picture, 170, 300, 110, 390);
     return picture;
@@ -74,7 +46,7 @@ TEST(WholeSheet, GrowsAPanelOnlyIntoMoreOfTheSameSheet) {
         {"a folded sheet, its other half in less light", FoldedSheet(cv::Scalar(185, 188, 190)), true},
         {"a folded sheet, its other half in a room's warm shade", FoldedSheet(cv::Scalar(120, 135, 150)), true},
         {"a sheet on a stack of larger sheets", SheetOnAStack(), false},
-        {"a sheet before a garden through a window", SheetBeforeAGarden(), false},
+        {"a sheet before a garden through a window", SheetBeforeAGarden(310), false},
     };
     // The panel x 150-310 with its right side moved out to x 470.
     TGrownOutline grown{Outline(150, 470), 1};
