@@ -22,6 +22,12 @@ constexpr double kRunsOnWeakly = 0.35;
 // At least this share of the added part's margin samples is the panel's paper.
 constexpr double kSamePaper = 0.5;
 
+// A new corner is kept within the picture: beyond the frame the side that runs on to it cannot
+// be seen to.
+bool InPicture(cv::Point2d q, cv::Size size) {
+    return q.x >= 0 && q.y >= 0 && q.x <= size.width - 1 && q.y <= size.height - 1;
+}
+
 }  // namespace
 
 std::vector<TGrownOutline> GrownOutlines(const TCandidate& panel, const std::vector<TLineCluster>& lines, cv::Size size) {
@@ -35,7 +41,7 @@ std::vector<TGrownOutline> GrownOutlines(const TCandidate& panel, const std::vec
         for (size_t l = 0; l < lines.size(); ++l) {
             if (std::abs(lines[l].line.d.dot(own.d)) < std::cos(kAboutAsSteep)) continue;
             const auto a = Intersect(before, lines[l].line), b = Intersect(lines[l].line, after);
-            if (!a || !b || !CornerInReach(*a, size) || !CornerInReach(*b, size)) continue;
+            if (!a || !b || !InPicture(*a, size) || !InPicture(*b, size)) continue;
             TGrownOutline g{panel, i};
             g.whole.corners[i] = *a;
             g.whole.corners[(i + 1) % 4] = *b;
