@@ -64,6 +64,7 @@ TEST(WholeSheet, MovesOneSideOutToALineAboutAsSteep) {
         Line({320, 0}, {321, 479}),   // beyond it too, but less than a tenth larger
         Line({0, 0}, {639, 479}),     // a diagonal
         Line({250, 0}, {250, 479}),   // inside the panel
+        Line({660, 0}, {662, 479}),   // beyond the frame, where the sides cannot be seen to run on
     };
     const std::vector<TGrownOutline> grown = GrownOutlines(panel, lines, {640, 480});
     ASSERT_EQ(grown.size(), 1u);
