@@ -39,8 +39,20 @@ std::string BestLine(const TDetectionReport& report) {
 
 // Rank is the product of these factors, so the one whose ratio favours the best outline most
 // is what the runner-up lost on.
-std::string LostOn(const TOutlineJudgement& winner, const TOutlineJudgement& loser) {
+std::string LostOn(const TOutlineJudgement& winner, const TOutlineJudgement& loser, TOutlineChoice choice) {
     if (!loser.clearAllRound) return "its edges are not clear all round";
+    if (loser.rank > winner.rank) {
+        switch (choice) {
+            case TOutlineChoice::SheetOnTop:
+                return "ranked higher, but the outline ranked highest ran on past the sheet's edge over what lies "
+                       "behind it, and the one that stops at that edge was taken";
+            case TOutlineChoice::WholeSheet:
+                return "ranked higher, but the outline ranked highest was only part of a sheet whose sides run on "
+                       "over the same paper, and the whole sheet was taken";
+            case TOutlineChoice::Rank:
+                break;
+        }
+    }
     struct TFactor {
         double favour;
         std::string text;
@@ -86,7 +98,7 @@ std::vector<std::string> DetectionExplanation(const TDetectionReport& report) {
         lines.push_back(FormatText("runner-up %s: confidence %.2f, rank %.2f against %.2f: ",
                                    CornerText(second.corners).c_str(), second.confidence, second.rank,
                                    report.best->rank) +
-                        LostOn(*report.best, second));
+                        LostOn(*report.best, second, report.choice));
     }
     return lines;
 }

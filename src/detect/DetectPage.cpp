@@ -181,26 +181,30 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     const TPictureLevels levels(work.bgr);
     std::vector<TLineCluster> lines;
     const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, levels, work.scale < 1, lines);
-    std::optional<TScored> best = SheetOnTop(work.bgr, scored, BestPage(scored));
-    if (best) best = WholeSheet(work.bgr, levels, lines, *best);
-    if (!best) return std::nullopt;
-    if (const auto second = RunnerUp(scored, *best, std::max(work.bgr.cols, work.bgr.rows))) {
+    const std::optional<TScored> highest = BestPage(scored);
+    if (!highest) return std::nullopt;
+    TScored best = *SheetOnTop(work.bgr, scored, highest);
+    if (best.candidate.corners != highest->candidate.corners) report.choice = TOutlineChoice::SheetOnTop;
+    const TQuad onTop = best.candidate.corners;
+    best = WholeSheet(work.bgr, levels, lines, best);
+    if (best.candidate.corners != onTop) report.choice = TOutlineChoice::WholeSheet;
+    if (const auto second = RunnerUp(scored, best, std::max(work.bgr.cols, work.bgr.rows))) {
         report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score);
     }
-    TQuad quad = InPicture(best->candidate.corners, work.scale);
-    if (best->score.confidence < kMinConfidence) {
+    TQuad quad = InPicture(best.candidate.corners, work.scale);
+    if (best.score.confidence < kMinConfidence) {
         report.verdict = TDetectionVerdict::LowConfidence;
-        report.best = Judgement(quad, best->score);
+        report.best = Judgement(quad, best.score);
         return std::nullopt;
     }
     std::array<bool, 4> fixed{};
-    for (int i = 0; i < 4; ++i) fixed[i] = best->candidate.sides[i] < 0;
+    for (int i = 0; i < 4; ++i) fixed[i] = best.candidate.sides[i] < 0;
     const double reach = 2.5 / work.scale + 2;
     quad = TopLeftClockwise(RefineQuad(full.Bgr(), quad, fixed, reach));
-    report.best = Judgement(quad, best->score);
+    report.best = Judgement(quad, best.score);
     TPageOutline outline;
     outline.corners = report.best->corners;
-    outline.confidence = best->score.confidence;
+    outline.confidence = best.score.confidence;
     if (!OutlineFitsPicture(outline, picture.Width(), picture.Height())) {
         report.verdict = TDetectionVerdict::OutsidePicture;
         return std::nullopt;

@@ -31,11 +31,19 @@ enum class TDetectionVerdict {
     OutsidePicture,  // the best outline reaches far outside the picture
 };
 
+// What chose the best outline over the highest-ranked one, when that was not the rank alone.
+enum class TOutlineChoice {
+    Rank,          // the highest-ranked outline
+    SheetOnTop,    // the highest-ranked outline ran on past a sheet's edge over what lies behind it
+    WholeSheet,    // the highest-ranked outline was part of a sheet (a panel of a fold), grown to the whole
+};
+
 struct TDetectionReport {
     TDetectionVerdict verdict = TDetectionVerdict::NoOutline;
     std::optional<TOutlineJudgement> best;
+    TOutlineChoice choice = TOutlineChoice::Rank;
     // The highest-ranked outline that is not the best one moved a little: what lost, and why
-    // can be read from its parts against the best's.
+    // can be read from its parts against the best's, or, when it ranks higher, from `choice`.
     std::optional<TOutlineJudgement> runnerUp;
     double threshold = 0;  // the confidence below which the answer is "no page"
 };

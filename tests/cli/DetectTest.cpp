@@ -100,6 +100,25 @@ TEST(Detect, VerboseTellsHowEachAnswerWasReached) {
         << why;
 }
 
+// A runner-up ranked above the answer lost to a rule, and --verbose names it: a sheet held before
+// a window, outlined at first from the top of its print down, is grown to the whole sheet.
+TEST(Detect, VerboseNamesTheRuleARunnerUpRankedHigherLostTo) {
+    TTempFolder dir;
+    const TBitmap window = MakePageScene({.width = 1000, .height = 750, .seed = 601, .window = true}).picture;
+    SavePictureToFile(window, (dir / "window.png").string());
+    TDetectionReport report;
+    ASSERT_TRUE(DetectPage(LoadPictureFromFile((dir / "window.png").string()), report));
+    ASSERT_TRUE(report.runnerUp);
+    ASSERT_GT(report.runnerUp->rank, report.best->rank);
+    const TRunResult run = RunCli({"detect", "--verbose", "window.png"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("ranked higher, but the outline ranked highest was only part of a sheet whose sides run on "
+                           "over the same paper, and the whole sheet was taken"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("ranked lower"), std::string::npos) << run.err;
+}
+
 TEST(Detect, StraightensTheDetectedPage) {
     TDetectFolder f;
     const TRunResult one = RunCli({"straighten", "photo.png", "page.png", "--corners", "auto"}, f.dir.Path());

@@ -27,6 +27,8 @@ TEST(DetectionReport, AgreesWithTheAnswer) {
     const TCase cases[] = {
         {"page on a busy desk", MakePageScene({.width = 1000, .height = 750, .seed = 3}).picture, true},
         {"dark card", MakePageScene({.width = 1000, .height = 750, .seed = 5, .darkPage = true}).picture, true},
+        {"sheet held before a window", MakePageScene({.width = 1000, .height = 750, .seed = 601, .window = true}).picture,
+         true},
         {"blank wall", BlankWallScene(800, 600, 1), false},
         {"grain", NoiseScene(800, 600, 2), false},
     };
@@ -47,7 +49,9 @@ TEST(DetectionReport, AgreesWithTheAnswer) {
             EXPECT_TRUE(report.best->clearAllRound);
             if (report.runnerUp) {
                 EXPECT_GT(FarthestCorner(report.runnerUp->corners, report.best->corners), 10);
-                EXPECT_TRUE(!report.runnerUp->clearAllRound || report.runnerUp->rank <= report.best->rank);
+                // A higher-ranked runner-up lost to a rule, which the report names.
+                EXPECT_TRUE(!report.runnerUp->clearAllRound || report.runnerUp->rank <= report.best->rank ||
+                            report.choice != TOutlineChoice::Rank);
             }
         } else {
             EXPECT_FALSE(plain);
@@ -58,6 +62,17 @@ TEST(DetectionReport, AgreesWithTheAnswer) {
             }
         }
     }
+}
+
+// Where a rule chose the outline over the highest-ranked one, the report says which: a sheet held
+// before a window is outlined from the top of its print down at first (the half-size copy shows
+// that as a step) and grown to the whole sheet.
+TEST(DetectionReport, NamesTheRuleThatChoseTheOutline) {
+    TDetectionReport report;
+    ASSERT_TRUE(DetectPage(MakePageScene({.width = 1000, .height = 750, .seed = 601, .window = true}).picture, report));
+    EXPECT_EQ(report.choice, TOutlineChoice::WholeSheet);
+    ASSERT_TRUE(DetectPage(MakePageScene({.width = 1000, .height = 750, .seed = 3}).picture, report));
+    EXPECT_EQ(report.choice, TOutlineChoice::Rank);
 }
 
 // The measured meaning of the confidence covers every confidence an outline can be returned
