@@ -60,14 +60,17 @@ struct TScored {
     TQuadScore score;
 };
 
-// Every candidate of the picture, judged on it; levels are TPictureLevels(bgr). The lines they
-// are made of are left in `lines`.
-std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, const TPictureLevels& levels, bool reduced,
-                                      std::vector<TLineCluster>& lines) {
+// The lines of the picture, which `reduced` tells was made smaller by area averaging.
+std::vector<TLineCluster> LinesOf(const cv::Mat& bgr, bool reduced) {
     cv::Mat gray;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     const double side = std::max(bgr.cols, bgr.rows);
-    lines = FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
+    return FindLineClusters(gray, reduced ? kReducedSmoothing : kFullSmoothing, 0.05 * side, kMaxLines);
+}
+
+// Every candidate made of the picture's lines, judged on it; levels are TPictureLevels(bgr).
+std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, const TPictureLevels& levels,
+                                      const std::vector<TLineCluster>& lines) {
     std::vector<TScored> scored;
     for (const TCandidate& c : QuadCandidates(lines, bgr.size(), kMaxCandidates)) {
         scored.push_back({c, ScoreQuad(bgr, c, levels)});
@@ -85,29 +88,28 @@ std::optional<TScored> BestPage(const std::vector<TScored>& scored) {
 
 // The best page, or, when it reaches past a sheet's edge into what lies behind the sheet, the
 // best of the outlines it takes in that stop at that edge.
-std::optional<TScored> SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, std::optional<TScored> best) {
-    for (int cut = 0; best && cut < 2; ++cut) {
+TScored SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, TScored best) {
+    for (int cut = 0; cut < 2; ++cut) {
         std::optional<TScored> inner;
         for (const TScored& s : scored) {
             if (!s.score.isPage || (inner && s.score.rank <= inner->score.rank)) continue;
-            if (TakesInWhatLiesBehind(bgr, best->candidate, s.candidate)) inner = s;
+            if (TakesInWhatLiesBehind(bgr, best.candidate, s.candidate)) inner = s;
         }
         if (!inner) break;
-        best = inner;
+        best = *inner;
     }
     return best;
 }
 
-// The candidates at the working size, and the best page at half of it, where fine texture
-// (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's edge; all
-// judged on the working copy, whose levels are `levels` and whose lines are left in `lines`.
-std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, const TPictureLevels& levels, bool reduced,
-                                          std::vector<TLineCluster>& lines) {
-    std::vector<TScored> scored = ScoredCandidates(bgr, levels, reduced, lines);
+// The candidates of the working copy's lines, and the best page at half its size, where fine
+// texture (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's
+// edge; all judged on the working copy, whose levels are `levels`.
+std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, const TPictureLevels& levels,
+                                          const std::vector<TLineCluster>& lines) {
+    std::vector<TScored> scored = ScoredCandidates(bgr, levels, lines);
     if (std::max(bgr.cols, bgr.rows) < 2 * kMinHalfSide) return scored;
     const cv::Mat half = ScaledCopy(bgr, 0.5);
-    std::vector<TLineCluster> halfLines;
-    const std::optional<TScored> coarse = BestPage(ScoredCandidates(half, TPictureLevels(half), true, halfLines));
+    const std::optional<TScored> coarse = BestPage(ScoredCandidates(half, TPictureLevels(half), LinesOf(half, true)));
     if (!coarse) return scored;
     TCandidate candidate = coarse->candidate;
     candidate.corners = InPicture(candidate.corners, 0.5);
@@ -179,11 +181,11 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     const TPictureMat full(picture);
     const TWorkCopy work = Shrink(full.Bgr());
     const TPictureLevels levels(work.bgr);
-    std::vector<TLineCluster> lines;
-    const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, levels, work.scale < 1, lines);
+    const std::vector<TLineCluster> lines = LinesOf(work.bgr, work.scale < 1);
+    const std::vector<TScored> scored = CandidatesAtTwoSizes(work.bgr, levels, lines);
     const std::optional<TScored> highest = BestPage(scored);
     if (!highest) return std::nullopt;
-    TScored best = *SheetOnTop(work.bgr, scored, highest);
+    TScored best = SheetOnTop(work.bgr, scored, *highest);
     if (best.candidate.corners != highest->candidate.corners) report.choice = TOutlineChoice::SheetOnTop;
     const TQuad onTop = best.candidate.corners;
     best = WholeSheet(work.bgr, levels, lines, best);

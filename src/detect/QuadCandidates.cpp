@@ -37,7 +37,6 @@ double SideCover(const TLineRef& ref, cv::Point2d a, cv::Point2d b) {
     return CoveredLength(*ref.cluster, (a - l.p).dot(l.d), (b - l.p).dot(l.d));
 }
 
-
 // Pairs of lines that could be opposite sides of one page.
 std::vector<std::pair<int, int>> OppositePairs(const std::vector<TLineRef>& refs, cv::Size size) {
     const double minGap = 0.1 * std::min(size.width, size.height);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "detect/ColorSample.h"
@@ -170,9 +171,7 @@ bool DrawnOnAScreen(const cv::Mat& bgr, const TCandidate& candidate) {
             previous = inside;
         }
     }
-    if (own < 2 || steps.size() < 16) return false;
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    return steps[steps.size() / 2] < kNoGrain;
+    return own >= 2 && steps.size() >= 16 && Median(std::move(steps)) < kNoGrain;
 }
 
 }  // namespace
