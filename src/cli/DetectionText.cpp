@@ -22,6 +22,9 @@ std::string BestLine(const TDetectionReport& report) {
     switch (report.verdict) {
         case TDetectionVerdict::Found:
             verdict = FormatText("confidence %.2f (threshold %.2f)", best.confidence, report.threshold);
+            if (best.ownConfidence < best.confidence) {
+                verdict += FormatText(", that of the part of the sheet it grew from (its own %.2f)", best.ownConfidence);
+            }
             break;
         case TDetectionVerdict::LowConfidence:
             verdict = FormatText("best outline %s: confidence %.2f below the threshold %.2f",

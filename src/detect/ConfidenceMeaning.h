@@ -17,8 +17,8 @@ struct TConfidenceBand {
 };
 
 inline constexpr TConfidenceBand kConfidenceBands[] = {
-    {0.47, 0.60, 7, 9},
-    {0.60, 0.80, 38, 38},
+    {0.47, 0.60, 7, 8},
+    {0.60, 0.80, 39, 39},
     {0.80, 1.00, 39, 39},
 };
 

@@ -30,7 +30,9 @@ constexpr size_t kMaxCandidates = 80;
 constexpr double kMinConfidence = 0.47;
 // A panel of a folded sheet grows at most this many times, each time into an outline ranked at
 // least this share of the one before (the whole sheet's outline shows less of an edge where a
-// hand or a curl hides it).
+// hand or a curl hides it). The bound keeps the whole's edges within reach of the panel's, and
+// the whole answers with the panel's confidence where its own is lower: it is as surely a page
+// as the part of it that was found.
 constexpr int kMostGrowths = 2;
 constexpr double kGrownRank = 0.6;
 // Pictures whose long side is at least twice this are also looked at in half size.
@@ -118,8 +120,8 @@ std::vector<TScored> CandidatesAtTwoSizes(const cv::Mat& bgr, const TPictureLeve
 }
 
 // The best page, or, when it is a panel of a folded sheet, the largest page it grows into with a
-// side moved out, once or twice: what it grows into is a page by its own score too, confident
-// enough to be returned and ranked at least kGrownRank of the panel.
+// side moved out, once or twice: what it grows into is a page by its own score too, ranked at
+// least kGrownRank of the panel.
 TScored WholeSheet(const cv::Mat& bgr, const TPictureLevels& levels, const std::vector<TLineCluster>& lines,
                    TScored best) {
     for (int round = 0; round < kMostGrowths; ++round) {
@@ -128,7 +130,7 @@ TScored WholeSheet(const cv::Mat& bgr, const TPictureLevels& levels, const std::
             if (largest && SignedArea(g.whole.corners) <= SignedArea(largest->candidate.corners)) continue;
             if (!GrowsIntoTheSameSheet(bgr, best.candidate, g)) continue;
             const TQuadScore score = ScoreQuad(bgr, g.whole, levels);
-            if (!score.isPage || score.confidence < kMinConfidence || score.rank < kGrownRank * best.score.rank) continue;
+            if (!score.isPage || score.rank < kGrownRank * best.score.rank) continue;
             largest = TScored{g.whole, score};
         }
         if (!largest) break;
@@ -155,11 +157,12 @@ std::optional<TScored> RunnerUp(const std::vector<TScored>& scored, const TScore
     return second;
 }
 
-TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score) {
+TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score, double confidence) {
     TOutlineJudgement j;
     const TQuad ordered = TopLeftClockwise(corners);
     for (int i = 0; i < 4; ++i) j.corners[i] = {ordered[i].x, ordered[i].y};
-    j.confidence = score.confidence;
+    j.confidence = confidence;
+    j.ownConfidence = score.confidence;
     j.rank = score.rank;
     j.edges = score.edges;
     j.steps = score.steps;
@@ -187,26 +190,27 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     if (!highest) return std::nullopt;
     TScored best = SheetOnTop(work.bgr, scored, *highest);
     if (best.candidate.corners != highest->candidate.corners) report.choice = TOutlineChoice::SheetOnTop;
-    const TQuad onTop = best.candidate.corners;
+    const TScored part = best;
     best = WholeSheet(work.bgr, levels, lines, best);
-    if (best.candidate.corners != onTop) report.choice = TOutlineChoice::WholeSheet;
+    if (best.candidate.corners != part.candidate.corners) report.choice = TOutlineChoice::WholeSheet;
+    const double confidence = std::max(best.score.confidence, part.score.confidence);
     if (const auto second = RunnerUp(scored, best, std::max(work.bgr.cols, work.bgr.rows))) {
-        report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score);
+        report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score, second->score.confidence);
     }
     TQuad quad = InPicture(best.candidate.corners, work.scale);
-    if (best.score.confidence < kMinConfidence) {
+    if (confidence < kMinConfidence) {
         report.verdict = TDetectionVerdict::LowConfidence;
-        report.best = Judgement(quad, best.score);
+        report.best = Judgement(quad, best.score, confidence);
         return std::nullopt;
     }
     std::array<bool, 4> fixed{};
     for (int i = 0; i < 4; ++i) fixed[i] = best.candidate.sides[i] < 0;
     const double reach = 2.5 / work.scale + 2;
     quad = TopLeftClockwise(RefineQuad(full.Bgr(), quad, fixed, reach));
-    report.best = Judgement(quad, best.score);
+    report.best = Judgement(quad, best.score, confidence);
     TPageOutline outline;
     outline.corners = report.best->corners;
-    outline.confidence = best.score.confidence;
+    outline.confidence = confidence;
     if (!OutlineFitsPicture(outline, picture.Width(), picture.Height())) {
         report.verdict = TDetectionVerdict::OutsidePicture;
         return std::nullopt;

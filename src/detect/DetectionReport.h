@@ -12,6 +12,8 @@ namespace imgrectify {
 struct TOutlineJudgement {
     std::array<TPagePoint, 4> corners{};  // picture pixels, top-left first, clockwise
     double confidence = 0;                // as TPageOutline::confidence
+    double ownConfidence = 0;             // the outline's own, from the parts below: lower than the
+                                          // confidence where a part of the sheet grew into it
     double rank = 0;                      // what picks between outlines: confidence without the paper look,
                                           // with size, clean corners and tone
     double edges = 0;                     // clear edges all round, one colour change along each side

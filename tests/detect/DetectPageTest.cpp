@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
+#include "DrawnSheets.h"
 #include "PageScene.h"
 
 namespace imgrectify::testing {
@@ -103,6 +106,39 @@ TEST(DetectPage, FindsFoldedSheetsWhole) {
         whole += j >= 0.95;
     }
     EXPECT_GE(whole, kScenes - 2);
+}
+
+// A folded sheet whose far edge is lost over its upper part, as where a curl lifts it into the
+// light of the shaded half: the whole sheet's own edges are then too weak to be returned on
+// their own, but it grows from the half with the clear edges and answers with that half's
+// confidence. Drawn turned a little and with grain, as a photo is.
+TEST(DetectPage, FindsAFoldedSheetWholeWhereItsFarEdgeIsLost) {
+    cv::Mat drawn = detect::testing::FoldedSheet();
+    drawn(cv::Rect(470, 80, 170, 200)).setTo(cv::Scalar(180, 184, 188));
+    const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(320, 240), 3.0, 1.0);
+    cv::warpAffine(drawn, drawn, turn, drawn.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::Mat grain(drawn.size(), CV_16SC3);
+    cv::randn(grain, 0, 3);
+    drawn.convertTo(drawn, CV_16SC3);
+    drawn += grain;
+    drawn.convertTo(drawn, CV_8UC3);
+    cv::GaussianBlur(drawn, drawn, cv::Size(), 1.0);
+    TBitmap picture(drawn.cols, drawn.rows, TPixelFormat::pf24bit);
+    for (int y = 0; y < drawn.rows; ++y) std::copy_n(drawn.ptr(y), 3 * drawn.cols, picture.Bits() + y * picture.Stride());
+
+    std::array<TPagePoint, 4> sheet;
+    const cv::Point2d corners[4] = {{150, 80}, {470, 80}, {470, 420}, {150, 420}};
+    for (int i = 0; i < 4; ++i) {
+        const cv::Mat q = turn * cv::Mat(cv::Vec3d(corners[i].x, corners[i].y, 1));
+        sheet[i] = {q.at<double>(0), q.at<double>(1)};
+    }
+    TDetectionReport report;
+    const auto found = DetectPage(picture, report);
+    ASSERT_TRUE(found);
+    EXPECT_GE(Jaccard(found->corners, sheet), 0.97);
+    EXPECT_EQ(report.choice, TOutlineChoice::WholeSheet);
+    EXPECT_LT(report.best->ownConfidence, report.threshold);
+    EXPECT_GE(found->confidence, report.threshold);
 }
 
 // Sheets held up before a bright window: lit from behind, the sheet is darker than the pane
