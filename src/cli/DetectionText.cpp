@@ -52,6 +52,9 @@ std::string LostOn(const TOutlineJudgement& winner, const TOutlineJudgement& los
             case TOutlineChoice::WholeSheet:
                 return "ranked higher, but the outline ranked highest was only part of a sheet whose sides run on "
                        "over the same paper, and the whole sheet was taken";
+            case TOutlineChoice::SheetAroundPrint:
+                return "ranked higher, but the outline ranked highest was printed on a sheet whose bare margin runs "
+                       "all round it, and the sheet was taken";
             case TOutlineChoice::Rank:
                 break;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // What a detection confidence means, measured: of the outlines detection returned within each
 // band of confidence, how many were the page (Jaccard index 0.90 or more against the labelled
-// outline; an outline on a picture without a page counts as wrong). Measured on 47 labelled
+// outline; an outline on a picture without a page counts as wrong). Measured on 54 labelled
 // phone photos of sheets, 31 pictures without a page and 40 generated photos of pages on busy
 // desks (scripts/fetch-detect-photos, tests/data/detect, make-page-photo seeds 1-40 at
 // 1000 x 750), with measure-detection.
@@ -18,8 +18,8 @@ struct TConfidenceBand {
 
 inline constexpr TConfidenceBand kConfidenceBands[] = {
     {0.47, 0.60, 7, 8},
-    {0.60, 0.80, 39, 39},
-    {0.80, 1.00, 39, 39},
+    {0.60, 0.80, 42, 42},
+    {0.80, 1.00, 43, 43},
 };
 
 // The band a returned outline's confidence falls in.

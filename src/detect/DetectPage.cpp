@@ -9,6 +9,7 @@
 #include "detect/EdgeRefine.h"
 #include "detect/LineClusters.h"
 #include "detect/NestedOutline.h"
+#include "detect/PrintedFrame.h"
 #include "detect/PictureMat.h"
 #include "detect/QuadCandidates.h"
 #include "detect/QuadScore.h"
@@ -103,6 +104,18 @@ TScored SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, TScor
     return best;
 }
 
+// The best page, or, when it is a frame or a block printed on a sheet, the best page outlining
+// that sheet round it, ranked at least kGrownRank of the print.
+TScored SheetAroundPrint(const cv::Mat& bgr, const std::vector<TScored>& scored, const TScored& best) {
+    std::optional<TScored> sheet;
+    for (const TScored& s : scored) {
+        if (!s.score.isPage || s.score.rank < kGrownRank * best.score.rank) continue;
+        if (sheet && s.score.rank <= sheet->score.rank) continue;
+        if (PrintedOnTheSheet(bgr, best.candidate, s.candidate)) sheet = s;
+    }
+    return sheet ? *sheet : best;
+}
+
 // The candidates of the working copy's lines, and the best page at half its size, where fine
 // texture (fabric, wood grain, a striped desk) has averaged out and cannot pass for a page's
 // edge; all judged on the working copy, whose levels are `levels`.
@@ -189,7 +202,12 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     const std::optional<TScored> highest = BestPage(scored);
     if (!highest) return std::nullopt;
     TScored best = SheetOnTop(work.bgr, scored, *highest);
-    if (best.candidate.corners != highest->candidate.corners) report.choice = TOutlineChoice::SheetOnTop;
+    if (best.candidate.corners != highest->candidate.corners) {
+        report.choice = TOutlineChoice::SheetOnTop;
+    } else {
+        best = SheetAroundPrint(work.bgr, scored, best);
+        if (best.candidate.corners != highest->candidate.corners) report.choice = TOutlineChoice::SheetAroundPrint;
+    }
     const TScored part = best;
     best = WholeSheet(work.bgr, levels, lines, best);
     if (best.candidate.corners != part.candidate.corners) report.choice = TOutlineChoice::WholeSheet;

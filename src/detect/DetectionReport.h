@@ -38,6 +38,7 @@ enum class TOutlineChoice {
     Rank,          // the highest-ranked outline
     SheetOnTop,    // the highest-ranked outline ran on past a sheet's edge over what lies behind it
     WholeSheet,    // the highest-ranked outline was part of a sheet (a panel of a fold), grown to the whole
+    SheetAroundPrint,  // the highest-ranked outline was printed on a sheet, whose margin runs all round it
 };
 
 struct TDetectionReport {
