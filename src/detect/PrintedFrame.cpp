@@ -15,7 +15,7 @@ constexpr double kOnePaper = 0.8;
 constexpr double kPrint = 0.6;
 // The inner outline keeps at least this share of the picture's longer side from every side of
 // the outer one: the margin it leaves is to be seen all round.
-constexpr double kLeastMargin = 0.01;
+constexpr double kLeastMargin = 0.005;
 
 bool WellInside(const TQuad& inner, const TQuad& outer, double margin) {
     for (int i = 0; i < 4; ++i) {
