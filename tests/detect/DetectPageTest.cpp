@@ -13,11 +13,18 @@
 
 #include "DrawnSheets.h"
 #include "PageScene.h"
+#include "detect/PictureMat.h"
 
 namespace imgrectify::testing {
 namespace {
 
 double Distance(TPagePoint a, TPagePoint b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
+
+TBitmap BitmapOf(const cv::Mat& bgr) {
+    TBitmap picture(bgr.cols, bgr.rows, TPixelFormat::pf24bit);
+    for (int y = 0; y < bgr.rows; ++y) std::copy_n(bgr.ptr(y), 3 * bgr.cols, picture.Bits() + y * picture.Stride());
+    return picture;
+}
 
 // Photos of pages on busy desks, each with uneven light, a shadow, blur, grain and JPEG; small,
 // since detection looks at a copy of at most 640 pixels anyway (the 12-megapixel case is below).
@@ -123,8 +130,7 @@ TEST(DetectPage, FindsAFoldedSheetWholeWhereItsFarEdgeIsLost) {
     drawn += grain;
     drawn.convertTo(drawn, CV_8UC3);
     cv::GaussianBlur(drawn, drawn, cv::Size(), 1.0);
-    TBitmap picture(drawn.cols, drawn.rows, TPixelFormat::pf24bit);
-    for (int y = 0; y < drawn.rows; ++y) std::copy_n(drawn.ptr(y), 3 * drawn.cols, picture.Bits() + y * picture.Stride());
+    const TBitmap picture = BitmapOf(drawn);
 
     std::array<TPagePoint, 4> sheet;
     const cv::Point2d corners[4] = {{150, 80}, {470, 80}, {470, 420}, {150, 420}};
@@ -139,6 +145,24 @@ TEST(DetectPage, FindsAFoldedSheetWholeWhereItsFarEdgeIsLost) {
     EXPECT_EQ(report.choice, TOutlineChoice::WholeSheet);
     EXPECT_LT(report.best->ownConfidence, report.threshold);
     EXPECT_GE(found->confidence, report.threshold);
+}
+
+// The window holds a photo in full where `detect` decodes it reduced: a picture given in full is
+// judged on the copy its reduced decode gives, so that both answer alike (the same confidence,
+// corners refined in each picture's own pixels).
+TEST(DetectPage, JudgesAFullPictureAsItsReducedDecode) {
+    const TPageScene scene = MakePageScene({.width = 1600, .height = 1200, .seed = 5});
+    const TPictureMat full(scene.picture);
+    cv::Mat half;
+    cv::resize(full.Bgr(), half, cv::Size(800, 600), 0, 0, cv::INTER_AREA);
+    const auto whole = DetectPage(scene.picture);
+    const auto reduced = DetectPage(BitmapOf(half));
+    ASSERT_TRUE(whole && reduced);
+    EXPECT_EQ(whole->confidence, reduced->confidence);
+    for (int i = 0; i < 4; ++i) {
+        const TPagePoint q = reduced->corners[i];
+        EXPECT_LT(Distance(whole->corners[i], {2 * q.X + 0.5, 2 * q.Y + 0.5}), 2.0) << "corner " << i;
+    }
 }
 
 // Sheets held up before a bright window: lit from behind, the sheet is darker than the pane
