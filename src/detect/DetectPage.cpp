@@ -9,8 +9,8 @@
 #include "detect/EdgeRefine.h"
 #include "detect/LineClusters.h"
 #include "detect/NestedOutline.h"
-#include "detect/PrintedFrame.h"
 #include "detect/PictureMat.h"
+#include "detect/PrintedFrame.h"
 #include "detect/QuadCandidates.h"
 #include "detect/QuadScore.h"
 #include "detect/WholeSheet.h"
@@ -232,7 +232,8 @@ std::optional<TPageOutline> DetectPage(const TBitmap& picture, TDetectionReport&
     if (best.candidate.corners != part.candidate.corners) report.choice = TOutlineChoice::WholeSheet;
     const double confidence = std::max(best.score.confidence, part.score.confidence);
     if (const auto second = RunnerUp(scored, best, std::max(work.bgr.cols, work.bgr.rows))) {
-        report.runnerUp = Judgement(InPicture(second->candidate.corners, work.scale), second->score, second->score.confidence);
+        report.runnerUp =
+            Judgement(InPicture(second->candidate.corners, work.scale), second->score, second->score.confidence);
     }
     TQuad quad = InPicture(best.candidate.corners, work.scale);
     if (confidence < kMinConfidence) {
