@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/StatusStrip.h"
+#include "ork/StopRequest.h"
 
 namespace imgrectify {
 
@@ -167,6 +168,8 @@ bool TCommitGate::Cancel() {
     return state_.compare_exchange_strong(open, kCancelled) || open == kCancelled;
 }
 
+bool TCommitGate::GivenUp() const { return state_.load() == kCancelled; }
+
 void RunCancellable(TStatusStrip& strip, std::function<void(TCommitGate&)> work) {
     auto job = std::make_shared<TCancellableJob>();
     job->work = std::move(work);
@@ -185,6 +188,7 @@ void RunCancellable(TStatusStrip& strip, std::function<void(TCommitGate&)> work)
     offer.start(kCancelOfferMillis);
     std::thread worker([job] {
         try {
+            const TStopScope stop([job] { return job->gate.GivenUp(); });
             job->work(job->gate);
         } catch (...) {
             job->error = std::current_exception();

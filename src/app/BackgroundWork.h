@@ -34,6 +34,8 @@ public:
     bool Commit();
     // True when the job had not committed yet: it is given up.
     bool Cancel();
+    // Whether the user gave the job up.
+    bool GivenUp() const;
 
 private:
     enum : int { kOpen, kCommitted, kCancelled };
@@ -42,9 +44,10 @@ private:
 
 // Runs work as RunInBackground does, and past kCancelOfferMillis the strip offers 取消 (Escape
 // does the same). Pressed before the work commits, the call returns at once by throwing
-// TWorkCancelled; the work goes on unseen until it ends, so it must own everything it touches
-// (capture by value) and must reach nothing lasting without gate.Commit() saying yes. Once
-// committed, 取消 does nothing and the call waits for the end as RunInBackground does.
+// TWorkCancelled; the work goes on unseen until it stops, so it must own everything it touches
+// (capture by value) and must reach nothing lasting without gate.Commit() saying yes. Its long
+// loops over bands of rows (ForEachBand) stop at their next band (TStopScope). Once committed,
+// 取消 does nothing and the call waits for the end as RunInBackground does.
 inline constexpr int kCancelOfferMillis = 1000;
 void RunCancellable(TStatusStrip& strip, std::function<void(TCommitGate&)> work);
 

@@ -500,7 +500,7 @@ void TForm_main::BitBtn2Click() {
     const std::array<TPointF, 4> corners = CornersToCorrect(quad, choices.options.filter);
     document_.SetChoices(choices);
     // The work reads its own copy of the document: the window may repaint meanwhile, and a
-    // straightening given up goes on with it unseen.
+    // straightening given up still holds it until its next band of rows.
     auto result = std::make_shared<TStraightened>();
     try {
         RunCancellableCommand([document = document_, corners, result](TCommitGate& gate) {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "ork/StopRequest.h"
+
 namespace imgrectify {
 
 namespace {
@@ -83,9 +85,15 @@ int RowThreadCount(int requested, int32_t width, int32_t height) {
 }
 
 void ForEachBand(int32_t height, int32_t rowsPerBand, int threads,
-                 const std::function<void(int32_t, int32_t)>& doBand,
+                 const std::function<void(int32_t, int32_t)>& work,
                  const std::function<void(int32_t)>& clearRow) {
     rowsPerBand = std::max(rowsPerBand, 1);
+    // A job given up stops at its next band, as if that band had failed at its first row.
+    const std::function<bool()> givenUp = StopCheckOfThisThread();
+    const std::function<void(int32_t, int32_t)> doBand = [&](int32_t first, int32_t end) {
+        if (givenUp && givenUp()) throw TJobStopped();
+        work(first, end);
+    };
     if (threads <= 1) {
         for (int32_t first = 0; first < height; first += rowsPerBand) {
             const auto end = static_cast<int32_t>(std::min<int64_t>(height, int64_t{first} + rowsPerBand));

@@ -20,7 +20,9 @@ int RowThreadCount(int requested, int32_t width, int32_t height);
 // them one after the other would have: the rows before the failing one done, the failing one
 // done up to where it failed, the rest untouched. The first band, in row order, that throws
 // decides: the bands before it are completed, the rows after it handed to clearRow (which must
-// not throw), whether or not any work was done on them, and its exception is rethrown.
+// not throw), whether or not any work was done on them, and its exception is rethrown. On a
+// thread whose job can be given up (TStopScope), a band that starts after it was given up fails
+// so, with TJobStopped.
 void ForEachBand(int32_t height, int32_t rowsPerBand, int threads,
                  const std::function<void(int32_t, int32_t)>& doBand,
                  const std::function<void(int32_t)>& clearRow);

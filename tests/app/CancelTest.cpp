@@ -8,13 +8,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
+#include <thread>
 #include <mutex>
 
 #include "AppTestSupport.h"
 #include "app/BackgroundWork.h"
 #include "app/PageDetection.h"
 #include "app/StatusStrip.h"
+#include "engine/ParallelRows.h"
 #include "picture/PictureFiles.h"
 
 using namespace imgrectify;
@@ -93,6 +98,7 @@ private slots:
     void cancelledCorrectLeavesThePicture_data();
     void cancelledCorrectLeavesThePicture();
     void cancelledDetectionDropsItsAnswer();
+    void cancelledWorkStopsAtItsNextBand();
 };
 
 void CancelTest::cancelledSaveLeavesTheOldFileAndNothingElse() {
@@ -193,6 +199,35 @@ void CancelTest::cancelledDetectionDropsItsAnswer() {
     QVERIFY(!w.Window().Outline().QuadShown);  // the answer came, and was dropped
     QVERIFY(!w.Window().History().CanUndo());
     SetPageFinder({});
+}
+
+// Given up, a job does not run on unseen to its end: its bands of rows stop at the next one.
+// (Five thousand bands of a millisecond each: about a second's worth are done when 取消 comes.)
+void CancelTest::cancelledWorkStopsAtItsNextBand() {
+    constexpr int kBands = 5000;
+    TWindowUnderTest w;
+    auto done = std::make_shared<std::atomic<int>>(0);
+    bool cancelled = false;
+    {
+        TCanceller canceller(w, false);
+        try {
+            RunCancellable(w.Window().StatusStrip(), [done](TCommitGate& gate) {
+                ForEachBand(
+                    kBands, 1, 1,
+                    [&](int32_t, int32_t) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        ++*done;
+                    },
+                    [](int32_t) {});
+                gate.Commit();
+            });
+        } catch (const TWorkCancelled&) {
+            cancelled = true;
+        }
+    }
+    QVERIFY(cancelled);
+    WaitForAbandonedWork();
+    QVERIFY2(*done < kBands, QByteArray::number(done->load()));
 }
 
 QTEST_MAIN(CancelTest)

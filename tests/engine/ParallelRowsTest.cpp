@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ParallelRows.h"
+#include "ork/StopRequest.h"
 
 namespace imgrectify {
 namespace {
@@ -71,6 +72,42 @@ TEST(ParallelRows, TheFirstFailingBandInRowOrderWinsAndLaterRowsAreCleared) {
             // Rows 41..43 belong to the failing band, which answers for them itself.
             const int expected = j <= 40 ? kBefore + 1 : j <= 43 ? kBefore : 0;
             EXPECT_EQ(log.done[static_cast<size_t>(j)], expected) << threads << " row " << j;
+        }
+    }
+}
+
+// A job given up while its bands run stops at the next band it starts, as if that band had
+// failed at its first row: the bands before it done, its rows untouched, the rows after cleared.
+TEST(ParallelRows, AJobGivenUpStopsAtItsNextBand) {
+    constexpr int kHeight = 200;
+    constexpr int kBefore = 7;
+    for (int threads : {1, 3}) {
+        TRowLog log(kHeight);
+        for (auto& row : log.done) row = kBefore;
+        std::atomic<bool> givenUp{false};
+        const TStopScope scope([&] { return givenUp.load(); });
+        bool stopped = false;
+        try {
+            ForEachBand(
+                kHeight, 4, threads,
+                [&](int32_t first, int32_t end) {
+                    log.Add(first, end);
+                    if (first == 40) givenUp = true;
+                },
+                [&](int32_t j) { log.done[static_cast<size_t>(j)] = 0; });
+        } catch (const TJobStopped&) {
+            stopped = true;
+        }
+        ASSERT_TRUE(stopped) << threads;
+        int stoppedAt = 0;  // the first row not done: the band that stopped starts there
+        while (stoppedAt < kHeight && log.done[static_cast<size_t>(stoppedAt)] == kBefore + 1) ++stoppedAt;
+        EXPECT_EQ(stoppedAt % 4, 0) << threads;
+        EXPECT_LT(stoppedAt, kHeight) << threads;
+        if (threads == 1) {
+            EXPECT_EQ(stoppedAt, 44);
+        }
+        for (int j = stoppedAt; j < kHeight; ++j) {
+            EXPECT_EQ(log.done[static_cast<size_t>(j)], j < stoppedAt + 4 ? kBefore : 0) << threads << " row " << j;
         }
     }
 }
