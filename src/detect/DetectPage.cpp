@@ -124,11 +124,14 @@ TScored SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, TScor
 }
 
 // The best page, or, when it is a frame or a block printed on a sheet, the best page outlining
-// that sheet round it, ranked at least kGrownRank of the print.
+// that sheet round it, ranked at least kGrownRank of the print and confident enough to be
+// returned where the print is: the sheet never turns an answer into none.
 TScored SheetAroundPrint(const cv::Mat& bgr, const std::vector<TScored>& scored, const TScored& best) {
+    const double leastConfidence = std::min(kMinConfidence, best.score.confidence);
     std::optional<TScored> sheet;
     for (const TScored& s : scored) {
         if (!s.score.isPage || s.score.rank < kGrownRank * best.score.rank) continue;
+        if (s.score.confidence < leastConfidence) continue;
         if (sheet && s.score.rank <= sheet->score.rank) continue;
         if (PrintedOnTheSheet(bgr, best.candidate, s.candidate)) sheet = s;
     }
