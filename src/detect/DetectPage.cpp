@@ -14,6 +14,7 @@
 #include "detect/QuadCandidates.h"
 #include "detect/QuadScore.h"
 #include "detect/WholeSheet.h"
+#include "picture/ReducedPicture.h"
 
 namespace imgrectify {
 
@@ -44,20 +45,11 @@ struct TWorkCopy {
     double scale = 1;  // working pixels per picture pixel
 };
 
-// The power of two a reduced JPEG decode takes for detection (ReadJpegReduced's, at most 8,
-// leaving at least kDetectionLongSide pixels).
-int DecodeReduction(const cv::Mat& full) {
-    const int longSide = std::max(full.cols, full.rows);
-    int factor = 1;
-    while (factor < 8 && (longSide + 2 * factor - 1) / (2 * factor) >= kDetectionLongSide) factor *= 2;
-    return factor;
-}
-
-// A picture given in full is first averaged down by that power of two, as the decode would, so
-// that the window, which holds the whole photo, looks at the copy `detect` looks at in the
-// reduced decode, and the copy is made on OpenCV's fast path for whole factors.
+// A picture given in full is first averaged down by the power of two its reduced JPEG decode for
+// detection takes, so that the window, which holds the whole photo, looks at the copy `detect`
+// looks at in the reduced decode, and the copy is made on OpenCV's fast path for whole factors.
 TWorkCopy Shrink(const cv::Mat& full) {
-    const int factor = DecodeReduction(full);
+    const int factor = ReductionFor(std::max(full.cols, full.rows), kDetectionLongSide);
     cv::Mat source = full;
     if (factor > 1) {
         const cv::Mat whole = full(cv::Rect(0, 0, full.cols / factor * factor, full.rows / factor * factor));

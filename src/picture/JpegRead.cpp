@@ -13,6 +13,7 @@
 #include "picture/JpegErrorJump.h"
 #include "picture/JpegMetadata.h"
 #include "picture/JpegReduced.h"
+#include "picture/ReducedPicture.h"
 
 namespace imgrectify {
 namespace {
@@ -86,18 +87,6 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
     }
 }
 
-// The largest of libjpeg's reductions (1/2, 1/4, 1/8, done while decoding) that leaves the
-// longer side at least minLongSide pixels.
-unsigned ReductionFor(const jpeg_decompress_struct& info, int minLongSide) {
-    const unsigned longSide = std::max(info.image_width, info.image_height);
-    unsigned denominator = 1;
-    while (denominator < 8 && minLongSide > 0 && (longSide + 2 * denominator - 1) / (2 * denominator) >=
-                                                     static_cast<unsigned>(minLongSide)) {
-        denominator *= 2;
-    }
-    return denominator;
-}
-
 }  // namespace
 
 TBitmap ReadJpeg(TFileBytes file, TPictureMetadata& metadata) { return ReadJpegReduced(file, metadata, 0).picture; }
@@ -118,7 +107,9 @@ TReducedJpeg ReadJpegReduced(TFileBytes file, TPictureMetadata& metadata, int mi
     info.mem->max_memory_to_use =
         static_cast<long>(std::min<uint64_t>(LONG_MAX, CoefficientBytesDataCanFill(data.entropyBytes)));
     ChooseOutput(info);
-    const unsigned reduction = ReductionFor(info, minLongSide);
+    // libjpeg's reductions are done while decoding.
+    const auto reduction =
+        static_cast<unsigned>(ReductionFor(static_cast<int>(std::max(info.image_width, info.image_height)), minLongSide));
     info.scale_num = 1;
     info.scale_denom = reduction;
     JpegGuarded(codec.errors, [&] { jpeg_start_decompress(&info); });

@@ -25,4 +25,12 @@ TReducedPicture LoadReducedPicture(const std::string& path, int minLongSide) {
     return {std::move(jpeg.picture), jpeg.reduction};
 }
 
+int ReductionFor(int longSide, int minLongSide) {
+    int reduction = 1;
+    while (reduction < 8 && minLongSide > 0 && (longSide + 2 * reduction - 1) / (2 * reduction) >= minLongSide) {
+        reduction *= 2;
+    }
+    return reduction;
+}
+
 }  // namespace imgrectify

@@ -15,4 +15,9 @@ struct TReducedPicture {
 // or 8 as far as its longer side keeps at least minLongSide pixels. Throws as LoadPicture.
 TReducedPicture LoadReducedPicture(const std::string& path, int minLongSide);
 
+// That reduction for a picture whose longer side is longSide pixels: the largest of 2, 4 and 8
+// that leaves at least minLongSide (libjpeg rounds a reduced size up), 1 when none does or
+// minLongSide is not positive.
+int ReductionFor(int longSide, int minLongSide);
+
 }  // namespace imgrectify
