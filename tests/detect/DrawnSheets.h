@@ -1,9 +1,23 @@
 #pragma once
 // Drawn pictures of sheets whose parts are known, 640 x 480, the sheet between y 80 and 420, for
 // telling more of a sheet from what lies beside or behind it.
+#include <array>
+
 #include <opencv2/imgproc.hpp>
 
+#include "detect/QuadCandidates.h"
+
 namespace imgrectify::detect::testing {
+
+// The upright outline from (x0, y0) to (x1, y1), clockwise from the top-left, each side its own line.
+inline TCandidate UprightOutline(double x0, double y0, double x1, double y1, std::array<int, 4> sides = {0, 1, 2, 3}) {
+    return {{cv::Point2d(x0, y0), cv::Point2d(x1, y0), cv::Point2d(x1, y1), cv::Point2d(x0, y1)}, sides, 0};
+}
+
+// The outline of a drawn sheet, or of a part of it, from x0 to x1.
+inline TCandidate SheetOutline(double x0, double x1, std::array<int, 4> sides = {0, 1, 2, 3}) {
+    return UprightOutline(x0, 80, x1, 420, sides);
+}
 
 // Print: rows of dark words on the paper between x0 and x1.
 inline void Print(cv::Mat& picture, int x0, int x1, int y0, int y1) {

@@ -14,6 +14,7 @@ namespace {
 using testing::FoldedSheet;
 using testing::Print;
 using testing::SheetBeforeAGarden;
+using testing::SheetOutline;
 
 // A sheet (x 150-400, y 80-420) held up before a lit wall, in its own shade, and a dark curtain
 // from x 470 on.
@@ -25,10 +26,6 @@ cv::Mat SheetBeforeAWall() {
     return picture;
 }
 
-TCandidate Outline(double x0, double x1, std::array<int, 4> sides = {0, 1, 2, 3}) {
-    return {{cv::Point2d(x0, 80), cv::Point2d(x1, 80), cv::Point2d(x1, 420), cv::Point2d(x0, 420)}, sides, 0};
-}
-
 TEST(NestedOutline, TellsWhatLiesBehindFromMoreOfTheSheet) {
     struct TCase {
         const char* name;
@@ -37,20 +34,20 @@ TEST(NestedOutline, TellsWhatLiesBehindFromMoreOfTheSheet) {
         bool behind;
     };
     const TCase cases[] = {
-        {"the sheet and the wall up to the curtain", SheetBeforeAWall(), Outline(150, 470), Outline(150, 400), true},
-        {"the same, the sheet's other corners first", SheetBeforeAWall(), Outline(150, 470),
+        {"the sheet and the wall up to the curtain", SheetBeforeAWall(), SheetOutline(150, 470), SheetOutline(150, 400), true},
+        {"the same, the sheet's other corners first", SheetBeforeAWall(), SheetOutline(150, 470),
          {{cv::Point2d(400, 420), cv::Point2d(150, 420), cv::Point2d(150, 80), cv::Point2d(400, 80)}, {0, 1, 2, 3}, 0},
          true},
         // The sides along the cut are the picture's frame, which shows no edge anywhere.
-        {"the sides along the cut are the frame", SheetBeforeAWall(), Outline(150, 470, {-1, 1, -1, 3}),
-         Outline(150, 400, {-1, 1, -1, 3}), false},
-        {"the sheet and a garden through the window behind", SheetBeforeAGarden(400), Outline(150, 470), Outline(150, 400),
+        {"the sides along the cut are the frame", SheetBeforeAWall(), SheetOutline(150, 470, {-1, 1, -1, 3}),
+         SheetOutline(150, 400, {-1, 1, -1, 3}), false},
+        {"the sheet and a garden through the window behind", SheetBeforeAGarden(400), SheetOutline(150, 470), SheetOutline(150, 400),
          true},
-        {"a folded sheet and one half of it", FoldedSheet(), Outline(150, 470), Outline(150, 310), false},
-        {"a folded sheet, one half in a room's warm shade", FoldedSheet(cv::Scalar(95, 120, 140)), Outline(150, 470),
-         Outline(150, 310), false},
-        {"the sheet and a part of it cut at a line of print", FoldedSheet(), Outline(150, 470), Outline(150, 390), false},
-        {"an outline that is not the other cut short", SheetBeforeAWall(), Outline(150, 470),
+        {"a folded sheet and one half of it", FoldedSheet(), SheetOutline(150, 470), SheetOutline(150, 310), false},
+        {"a folded sheet, one half in a room's warm shade", FoldedSheet(cv::Scalar(95, 120, 140)), SheetOutline(150, 470),
+         SheetOutline(150, 310), false},
+        {"the sheet and a part of it cut at a line of print", FoldedSheet(), SheetOutline(150, 470), SheetOutline(150, 390), false},
+        {"an outline that is not the other cut short", SheetBeforeAWall(), SheetOutline(150, 470),
          {{cv::Point2d(180, 100), cv::Point2d(400, 100), cv::Point2d(400, 420), cv::Point2d(180, 420)}, {0, 1, 2, 3}, 0},
          false},
     };

@@ -12,6 +12,7 @@ namespace imgrectify::detect {
 namespace {
 
 using testing::Print;
+using testing::UprightOutline;
 
 // A sheet (x 150-490, y 80-420) on a dark desk.
 cv::Mat Sheet() {
@@ -39,10 +40,6 @@ cv::Mat SheetOnALargerSheet() {
     return picture;
 }
 
-TCandidate Outline(double x0, double y0, double x1, double y1) {
-    return {{cv::Point2d(x0, y0), cv::Point2d(x1, y0), cv::Point2d(x1, y1), cv::Point2d(x0, y1)}, {0, 1, 2, 3}, 0};
-}
-
 TEST(PrintedFrame, TellsPrintOnTheSheetFromASheetOnAnother) {
     struct TCase {
         const char* name;
@@ -50,13 +47,13 @@ TEST(PrintedFrame, TellsPrintOnTheSheetFromASheetOnAnother) {
         TCandidate inner;
         bool printed;
     };
-    const TCandidate print = Outline(180, 110, 460, 390);
+    const TCandidate print = UprightOutline(180, 110, 460, 390);
     const TCase cases[] = {
         {"a frame printed on a sheet", SheetWithAPrintedFrame(), print, true},
         {"a smaller printed sheet on a larger one", SheetOnALargerSheet(), print, false},
-        {"the frame reaching the sheet's edge on one side", SheetWithAPrintedFrame(), Outline(152, 110, 460, 390), false},
+        {"the frame reaching the sheet's edge on one side", SheetWithAPrintedFrame(), UprightOutline(152, 110, 460, 390), false},
     };
-    const TCandidate sheet = Outline(150, 80, 490, 420);
+    const TCandidate sheet = UprightOutline(150, 80, 490, 420);
     for (const TCase& c : cases) {
         cv::Mat picture;
         cv::GaussianBlur(c.picture, picture, cv::Size(), 1.0);

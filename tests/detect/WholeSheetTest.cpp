@@ -14,6 +14,7 @@ namespace {
 using testing::FoldedSheet;
 using testing::Print;
 using testing::SheetBeforeAGarden;
+using testing::SheetOutline;
 
 // A sheet (x 150-310, y 80-420) lying on a stack of larger sheets (x 140-470, y 50-450).
 cv::Mat SheetOnAStack() {
@@ -22,10 +23,6 @@ cv::Mat SheetOnAStack() {
     picture(cv::Rect(150, 80, 160, 340)).setTo(cv::Scalar(225, 228, 230));
     Print(picture, 170, 300, 110, 390);
     return picture;
-}
-
-TCandidate Outline(double x0, double x1) {
-    return {{cv::Point2d(x0, 80), cv::Point2d(x1, 80), cv::Point2d(x1, 420), cv::Point2d(x0, 420)}, {0, 1, 2, 3}, 0};
 }
 
 TLineCluster Line(cv::Point2d a, cv::Point2d b) {
@@ -49,16 +46,16 @@ TEST(WholeSheet, GrowsAPanelOnlyIntoMoreOfTheSameSheet) {
         {"a sheet before a garden through a window", SheetBeforeAGarden(310), false},
     };
     // The panel x 150-310 with its right side moved out to x 470.
-    TGrownOutline grown{Outline(150, 470), 1};
+    TGrownOutline grown{SheetOutline(150, 470), 1};
     for (const TCase& c : cases) {
         cv::Mat picture;
         cv::GaussianBlur(c.picture, picture, cv::Size(), 1.0);
-        EXPECT_EQ(GrowsIntoTheSameSheet(picture, Outline(150, 310), grown), c.same) << c.name;
+        EXPECT_EQ(GrowsIntoTheSameSheet(picture, SheetOutline(150, 310), grown), c.same) << c.name;
     }
 }
 
 TEST(WholeSheet, MovesOneSideOutToALineAboutAsSteep) {
-    const TCandidate panel = Outline(150, 310);
+    const TCandidate panel = SheetOutline(150, 310);
     const std::vector<TLineCluster> lines = {
         Line({470, 0}, {472, 479}),   // beyond the right side, nearly upright: the whole sheet's edge
         Line({320, 0}, {321, 479}),   // beyond it too, but less than a tenth larger
