@@ -92,23 +92,29 @@ std::vector<TScored> ScoredCandidates(const cv::Mat& bgr, const TPictureLevels& 
     return scored;
 }
 
-std::optional<TScored> BestPage(const std::vector<TScored>& scored) {
-    std::optional<TScored> best;
+// The highest-ranked of the outlines that `fits` (the first of equals), asked only of those that
+// would rank above the one found so far: some of its tests take many samples.
+template <class TFits>
+std::optional<TScored> HighestRanked(const std::vector<TScored>& scored, TFits fits) {
+    std::optional<TScored> highest;
     for (const TScored& s : scored) {
-        if (s.score.isPage && (!best || s.score.rank > best->score.rank)) best = s;
+        if (highest && s.score.rank <= highest->score.rank) continue;
+        if (fits(s)) highest = s;
     }
-    return best;
+    return highest;
+}
+
+std::optional<TScored> BestPage(const std::vector<TScored>& scored) {
+    return HighestRanked(scored, [](const TScored& s) { return s.score.isPage; });
 }
 
 // The best page, or, when it reaches past a sheet's edge into what lies behind the sheet, the
 // best of the outlines it takes in that stop at that edge.
 TScored SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, TScored best) {
     for (int cut = 0; cut < 2; ++cut) {
-        std::optional<TScored> inner;
-        for (const TScored& s : scored) {
-            if (!s.score.isPage || (inner && s.score.rank <= inner->score.rank)) continue;
-            if (TakesInWhatLiesBehind(bgr, best.candidate, s.candidate)) inner = s;
-        }
+        const std::optional<TScored> inner = HighestRanked(scored, [&](const TScored& s) {
+            return s.score.isPage && TakesInWhatLiesBehind(bgr, best.candidate, s.candidate);
+        });
         if (!inner) break;
         best = *inner;
     }
@@ -120,13 +126,10 @@ TScored SheetOnTop(const cv::Mat& bgr, const std::vector<TScored>& scored, TScor
 // returned where the print is: the sheet never turns an answer into none.
 TScored SheetAroundPrint(const cv::Mat& bgr, const std::vector<TScored>& scored, const TScored& best) {
     const double leastConfidence = std::min(kMinConfidence, best.score.confidence);
-    std::optional<TScored> sheet;
-    for (const TScored& s : scored) {
-        if (!s.score.isPage || s.score.rank < kGrownRank * best.score.rank) continue;
-        if (s.score.confidence < leastConfidence) continue;
-        if (sheet && s.score.rank <= sheet->score.rank) continue;
-        if (PrintedOnTheSheet(bgr, best.candidate, s.candidate)) sheet = s;
-    }
+    const std::optional<TScored> sheet = HighestRanked(scored, [&](const TScored& s) {
+        return s.score.isPage && s.score.rank >= kGrownRank * best.score.rank && s.score.confidence >= leastConfidence &&
+               PrintedOnTheSheet(bgr, best.candidate, s.candidate);
+    });
     return sheet ? *sheet : best;
 }
 
@@ -176,12 +179,9 @@ bool SameOutline(const TQuad& a, const TQuad& b, double tolerance) {
 
 // The highest-ranked candidate, page or not, that is not `best` moved a little.
 std::optional<TScored> RunnerUp(const std::vector<TScored>& scored, const TScored& best, double side) {
-    std::optional<TScored> second;
-    for (const TScored& s : scored) {
-        if (SameOutline(s.candidate.corners, best.candidate.corners, 0.05 * side)) continue;
-        if (!second || s.score.rank > second->score.rank) second = s;
-    }
-    return second;
+    return HighestRanked(scored, [&](const TScored& s) {
+        return !SameOutline(s.candidate.corners, best.candidate.corners, 0.05 * side);
+    });
 }
 
 TOutlineJudgement Judgement(const TQuad& corners, const TQuadScore& score, double confidence) {
